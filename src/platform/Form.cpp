@@ -15,9 +15,9 @@ Form::Form(QWidget *parent) : QWidget(parent) {}
 
 QSize Form::frameExtra() const
 {
-    // Known only once a native window has been managed; offscreen and Xvfb have no frame.
+    // Known only once a native window exists; before that outer and client bounds agree.
     if (!isWindow() || !testAttribute(Qt::WA_WState_Created))
-        return {};
+        return QSize(0, 0);
     const QSize extra = frameGeometry().size() - geometry().size();
     return {qMax(0, extra.width()), qMax(0, extra.height())};
 }
@@ -113,10 +113,8 @@ void Form::recreateWindow(Qt::WindowFlags flags)
         const bool wasVisible = isVisible();
         const Qt::WindowStates state = windowState();
         const QRect bounds = state & (Qt::WindowMaximized | Qt::WindowFullScreen) ? normalGeometry() : geometry();
-        const QPoint outer = pos();
         setWindowFlags(flags); // hides the window and makes a new native one
-        move(outer);
-        resize(bounds.size());
+        setGeometry(bounds);
         if (wasVisible) {
             setWindowState(state);
             show();
