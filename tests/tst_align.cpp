@@ -9,8 +9,7 @@ using namespace platform;
 
 namespace {
 
-Panel *panel(QWidget *parent, const char *name, Align align, QSize size = {50, 50})
-{
+Panel *panel(QWidget *parent, const char *name, Align align, QSize size = {50, 50}) {
     auto *p = new Panel(parent);
     p->setObjectName(QLatin1String(name));
     p->resize(size);
@@ -31,8 +30,7 @@ struct Window {
     Panel *statusRight = nullptr;
     Panel *statusMid = nullptr;
 
-    Window()
-    {
+    Window() {
         list = panel(&form, "list", Align::Left, {169, 10});
         main = panel(&form, "main", Align::Client);
         // Child order differs from the alignment order on purpose.
@@ -66,8 +64,7 @@ private slots:
     void borderWidthInsets();
 };
 
-void TestAlign::alignFromProperty_data()
-{
+void TestAlign::alignFromProperty_data() {
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<Align>("align");
 
@@ -81,8 +78,7 @@ void TestAlign::alignFromProperty_data()
     QTest::newRow("missing") << QVariant() << Align::None;
 }
 
-void TestAlign::alignFromProperty()
-{
+void TestAlign::alignFromProperty() {
     QFETCH(QVariant, value);
     QFETCH(Align, align);
     QWidget widget;
@@ -90,8 +86,7 @@ void TestAlign::alignFromProperty()
     QCOMPARE(alignOf(&widget), align);
 }
 
-void TestAlign::treeGeometry_data()
-{
+void TestAlign::treeGeometry_data() {
     QTest::addColumn<bool>("shown");
     QTest::addColumn<bool>("listVisible");
     QTest::addColumn<QRect>("main");
@@ -109,8 +104,7 @@ void TestAlign::treeGeometry_data()
         << true << false << withoutList << QRect(505, 2, 93, 23) << QRect(249, 2, 256, 23);
 }
 
-void TestAlign::treeGeometry()
-{
+void TestAlign::treeGeometry() {
     QFETCH(bool, shown);
     QFETCH(bool, listVisible);
     QFETCH(QRect, main);
@@ -136,15 +130,13 @@ void TestAlign::treeGeometry()
     QCOMPARE(w.statusMid->geometry(), statusMid);
 }
 
-void TestAlign::showHideRealignsAtOnce_data()
-{
+void TestAlign::showHideRealignsAtOnce_data() {
     QTest::addColumn<bool>("shown");
     QTest::newRow("never shown") << false;
     QTest::newRow("shown") << true;
 }
 
-void TestAlign::showHideRealignsAtOnce()
-{
+void TestAlign::showHideRealignsAtOnce() {
     QFETCH(bool, shown);
     Window w;
     if (shown) {
@@ -173,8 +165,7 @@ void TestAlign::showHideRealignsAtOnce()
     QCOMPARE(mainResized.count(), 2);
 }
 
-void TestAlign::resizedOncePerChange()
-{
+void TestAlign::resizedOncePerChange() {
     Window w;
     w.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
@@ -194,8 +185,7 @@ void TestAlign::resizedOncePerChange()
     QCOMPARE(w.status->geometry(), QRect(0, 473, 531, 27));
 }
 
-void TestAlign::borderWidthInsets()
-{
+void TestAlign::borderWidthInsets() {
     Window w;
     w.status->setBorderWidth(4);
     QCOMPARE(w.statusLeft->geometry(), QRect(4, 4, 247, 19));

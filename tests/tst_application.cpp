@@ -21,8 +21,7 @@ const QString kTitle = QStringLiteral("Quillow 播放器");
 
 enum class Fault { PlatformException, StdException, Unknown };
 
-[[noreturn]] void throwFault(Fault fault)
-{
+[[noreturn]] void throwFault(Fault fault) {
     switch (fault) {
     case Fault::PlatformException:
         throw Exception(QStringLiteral("无法打开 movie.swf"));
@@ -49,8 +48,7 @@ public:
     int presses = 0;
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
+    void mousePressEvent(QMouseEvent *event) override {
         ++presses;
         event->accept();
     }
@@ -104,8 +102,7 @@ private:
     std::unique_ptr<FakeDialogs> m_dialogs;
 };
 
-void TestApplication::exceptionIsShownAndProgramGoesOn_data()
-{
+void TestApplication::exceptionIsShownAndProgramGoesOn_data() {
     QTest::addColumn<bool>("fromTimer");
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<QString>("text");
@@ -117,8 +114,7 @@ void TestApplication::exceptionIsShownAndProgramGoesOn_data()
     QTest::newRow("event handler, unknown") << false << Fault::Unknown << QStringLiteral("Unknown error");
 }
 
-void TestApplication::exceptionIsShownAndProgramGoesOn()
-{
+void TestApplication::exceptionIsShownAndProgramGoesOn() {
     QFETCH(bool, fromTimer);
     QFETCH(Fault, fault);
     QFETCH(QString, text);
@@ -141,8 +137,7 @@ void TestApplication::exceptionIsShownAndProgramGoesOn()
     QCOMPARE(m_dialogs->messages.size(), 1);
 }
 
-void TestApplication::repeatingFaultDoesNotStackBoxes()
-{
+void TestApplication::repeatingFaultDoesNotStackBoxes() {
     int ticks = 0;
     QTimer timer;
     timer.setInterval(0);
@@ -170,15 +165,14 @@ void TestApplication::repeatingFaultDoesNotStackBoxes()
     QCOMPARE(m_dialogs->messages[1].text, QStringLiteral("tick"));
 }
 
-void TestApplication::guardedHandler()
-{
+void TestApplication::guardedHandler() {
     Source source;
     int received = 0;
     int after = 0;
     connect(&source, &Source::fired, this, handler([&](int value) {
-                received = value;
-                throwFault(Fault::PlatformException);
-            }));
+        received = value;
+        throwFault(Fault::PlatformException);
+    }));
     connect(&source, &Source::fired, this, handler([&] { ++after; }));
     emit source.fired(7);
 
@@ -188,22 +182,19 @@ void TestApplication::guardedHandler()
     QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("无法打开 movie.swf"));
 }
 
-void TestApplication::terminateEndsTheLoop()
-{
+void TestApplication::terminateEndsTheLoop() {
     // Asked before the loop runs, it ends the loop as soon as the loop takes the message.
     Application::instance()->terminate();
     QCOMPARE(QCoreApplication::exec(), 0);
 }
 
-void TestApplication::hookSeesSpontaneousInputOnce_data()
-{
+void TestApplication::hookSeesSpontaneousInputOnce_data() {
     QTest::addColumn<bool>("throughWindow");
     QTest::newRow("sent to the widget") << false;
     QTest::newRow("through the native window") << true;
 }
 
-void TestApplication::hookSeesSpontaneousInputOnce()
-{
+void TestApplication::hookSeesSpontaneousInputOnce() {
     QFETCH(bool, throughWindow);
 
     PressRecorder parent;
@@ -239,8 +230,7 @@ void TestApplication::hookSeesSpontaneousInputOnce()
     QCOMPARE(seen[3].message, WM_LBUTTONUP);
 }
 
-void TestApplication::handledMessageIsDropped()
-{
+void TestApplication::handledMessageIsDropped() {
     PressRecorder widget;
     QPoint cursor;
     ApplicationEvents hook;
@@ -258,8 +248,7 @@ void TestApplication::handledMessageIsDropped()
     QCOMPARE(widget.presses, 1);
 }
 
-void TestApplication::hookSeesTimers()
-{
+void TestApplication::hookSeesTimers() {
     QTimer timer;
     int ticks = 0;
     connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
@@ -275,8 +264,7 @@ void TestApplication::hookSeesTimers()
     QCOMPARE(seen, ticks);
 }
 
-void TestApplication::hookRunsInsideModalLoop()
-{
+void TestApplication::hookRunsInsideModalLoop() {
     QDialog dialog;
     auto *edit = new QLineEdit(&dialog);
     (new QVBoxLayout(&dialog))->addWidget(edit);
@@ -302,8 +290,7 @@ void TestApplication::hookRunsInsideModalLoop()
     QCOMPARE(edit->text(), QStringLiteral("b"));
 }
 
-void TestApplication::hookSkipsOpenPopup()
-{
+void TestApplication::hookSkipsOpenPopup() {
     PressRecorder window;
     window.resize(200, 200);
     window.show();
@@ -328,8 +315,7 @@ void TestApplication::hookSkipsOpenPopup()
     QCOMPARE(inputSeen, 2);
 }
 
-void TestApplication::hookGoneWithItsObject()
-{
+void TestApplication::hookGoneWithItsObject() {
     int seen = 0;
     {
         ApplicationEvents hook;

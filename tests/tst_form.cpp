@@ -16,8 +16,7 @@ public:
     int count = 0;
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
+    bool eventFilter(QObject *, QEvent *event) override {
         if (event->type() == QEvent::WindowStateChange)
             ++count;
         return false;
@@ -41,15 +40,13 @@ private slots:
     void windowState();
 };
 
-void TestForm::outerBounds_data()
-{
+void TestForm::outerBounds_data() {
     QTest::addColumn<bool>("shown");
     QTest::newRow("hidden") << false;
     QTest::newRow("shown") << true;
 }
 
-void TestForm::outerBounds()
-{
+void TestForm::outerBounds() {
     QFETCH(bool, shown);
     Form form;
     if (shown) {
@@ -76,24 +73,22 @@ void TestForm::outerBounds()
     QCOMPARE(QPoint(form.left(), form.top()), QPoint(100, 80));
 }
 
-void TestForm::styleChangeReplacesWindow_data()
-{
+void TestForm::styleChangeReplacesWindow_data() {
     QTest::addColumn<BorderStyle>("border");
     QTest::addColumn<FormStyle>("style");
     QTest::addColumn<bool>("shown");
     QTest::addColumn<int>("flag");
 
-    QTest::newRow("no border, shown") << BorderStyle::bsNone << FormStyle::fsNormal << true
-                                      << int(Qt::FramelessWindowHint);
-    QTest::newRow("no border, hidden") << BorderStyle::bsNone << FormStyle::fsNormal << false
-                                       << int(Qt::FramelessWindowHint);
+    QTest::newRow("no border, shown")
+        << BorderStyle::bsNone << FormStyle::fsNormal << true << int(Qt::FramelessWindowHint);
+    QTest::newRow("no border, hidden")
+        << BorderStyle::bsNone << FormStyle::fsNormal << false << int(Qt::FramelessWindowHint);
     QTest::newRow("dialog frame") << BorderStyle::bsDialog << FormStyle::fsNormal << true << int(Qt::Dialog);
     QTest::newRow("stay on top") << BorderStyle::bsSizeable << FormStyle::fsStayOnTop << true
                                  << int(Qt::WindowStaysOnTopHint);
 }
 
-void TestForm::styleChangeReplacesWindow()
-{
+void TestForm::styleChangeReplacesWindow() {
     QFETCH(BorderStyle, border);
     QFETCH(FormStyle, style);
     QFETCH(bool, shown);
@@ -126,8 +121,7 @@ void TestForm::styleChangeReplacesWindow()
     }
 }
 
-void TestForm::sameStyleKeepsWindow()
-{
+void TestForm::sameStyleKeepsWindow() {
     Form form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -144,8 +138,7 @@ void TestForm::sameStyleKeepsWindow()
     QCOMPARE(form.vclWindowState(), WindowState::wsMaximized);
 }
 
-void TestForm::embeddedOnShow()
-{
+void TestForm::embeddedOnShow() {
     Form host;
     host.resize(300, 200);
     auto *embedded = new Form(&host);
@@ -179,8 +172,7 @@ void TestForm::embeddedOnShow()
     QCOMPARE(onShow.count(), 4);
 }
 
-void TestForm::embeddedIgnoresFrameStyles()
-{
+void TestForm::embeddedIgnoresFrameStyles() {
     Form host;
     auto *embedded = new Form(&host);
     embedded->setGeometry(10, 10, 100, 80);
@@ -195,8 +187,7 @@ void TestForm::embeddedIgnoresFrameStyles()
     QCOMPARE(onShow.count(), 2);
 }
 
-void TestForm::centredOnFirstShow()
-{
+void TestForm::centredOnFirstShow() {
     Form form;
     form.resize(300, 200);
     form.setScreenCenter(true);
@@ -204,9 +195,8 @@ void TestForm::centredOnFirstShow()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
     const QPoint formCentre(form.left() + form.outerWidth() / 2, form.top() + form.outerHeight() / 2);
-    QVERIFY2((formCentre - centre).manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2")
-                                                                         .arg(formCentre.x())
-                                                                         .arg(formCentre.y())));
+    QVERIFY2((formCentre - centre).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(formCentre.x()).arg(formCentre.y())));
 
     // Moved by the user, it stays where it is when shown again.
     form.setLeft(5);
@@ -215,8 +205,7 @@ void TestForm::centredOnFirstShow()
     QCOMPARE(form.left(), 5);
 }
 
-void TestForm::windowState()
-{
+void TestForm::windowState() {
     Form form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

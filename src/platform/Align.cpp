@@ -20,8 +20,7 @@ constexpr AlignName kNames[] = {
     {Align::Right, QLatin1StringView("alRight")},   {Align::Client, QLatin1StringView("alClient")},
 };
 
-void placeChild(QWidget *child, const QRect &rect)
-{
+void placeChild(QWidget *child, const QRect &rect) {
     child->setGeometry(rect.x(), rect.y(), qMax(0, rect.width()), qMax(0, rect.height()));
     // A hidden widget gets no resize event until it is shown: lay its subtree out now, so
     // the whole tree is exact at once.
@@ -30,8 +29,7 @@ void placeChild(QWidget *child, const QRect &rect)
 
 } // namespace
 
-Align alignOf(const QWidget *widget)
-{
+Align alignOf(const QWidget *widget) {
     const QVariant value = widget->property(kAlignProperty);
     if (!value.isValid())
         return Align::None;
@@ -43,8 +41,7 @@ Align alignOf(const QWidget *widget)
     return Align::None;
 }
 
-void setAlign(QWidget *widget, Align align)
-{
+void setAlign(QWidget *widget, Align align) {
     for (const AlignName &entry : kNames) {
         if (entry.align == align)
             widget->setProperty(kAlignProperty, QString(entry.name));
@@ -53,8 +50,7 @@ void setAlign(QWidget *widget, Align align)
         alignChildren(parent);
 }
 
-void alignChildren(QWidget *parent)
-{
+void alignChildren(QWidget *parent) {
     if (!parent)
         return;
     QRect free = parent->contentsRect();
@@ -102,22 +98,20 @@ void alignChildren(QWidget *parent)
     }
 }
 
-Panel::Panel(QWidget *parent) : QFrame(parent)
-{
+Panel::Panel(QWidget *parent)
+    : QFrame(parent) {
     setFrameShape(QFrame::NoFrame);
     // So a palette or style sheet colour fills the panel.
     setAutoFillBackground(true);
 }
 
-void Panel::setBorderWidth(int width)
-{
+void Panel::setBorderWidth(int width) {
     m_borderWidth = qMax(0, width);
     setContentsMargins(m_borderWidth, m_borderWidth, m_borderWidth, m_borderWidth);
     alignChildren(this);
 }
 
-bool Panel::event(QEvent *event)
-{
+bool Panel::event(QEvent *event) {
     const bool result = QFrame::event(event);
     // Sent from inside setVisible, also under a hidden ancestor: the siblings move at once.
     if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
@@ -125,15 +119,13 @@ bool Panel::event(QEvent *event)
     return result;
 }
 
-void Panel::resizeEvent(QResizeEvent *event)
-{
+void Panel::resizeEvent(QResizeEvent *event) {
     QFrame::resizeEvent(event);
     alignChildren(this);
     noteSize();
 }
 
-void Panel::noteSize()
-{
+void Panel::noteSize() {
     if (size() == m_lastSize)
         return;
     m_lastSize = size();

@@ -15,8 +15,7 @@ namespace platform {
 
 namespace {
 
-unsigned buttonMessage(Qt::MouseButton button, unsigned left, unsigned right, unsigned middle)
-{
+unsigned buttonMessage(Qt::MouseButton button, unsigned left, unsigned right, unsigned middle) {
     switch (button) {
     case Qt::LeftButton:
         return left;
@@ -31,8 +30,7 @@ unsigned buttonMessage(Qt::MouseButton button, unsigned left, unsigned right, un
 
 // The message an event stands for, or WM_NULL when the hook does not see it. Input reaches the
 // QWidgetWindow first and is then forwarded to the widget; only the widget delivery counts.
-unsigned messageFor(const QObject *receiver, const QEvent *event)
-{
+unsigned messageFor(const QObject *receiver, const QEvent *event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::Timer)
         return WM_TIMER;
@@ -61,8 +59,7 @@ unsigned messageFor(const QObject *receiver, const QEvent *event)
     }
 }
 
-void showCurrentException()
-{
+void showCurrentException() {
     QString text;
     try {
         throw;
@@ -82,31 +79,26 @@ void showCurrentException()
 } // namespace
 
 Application::Application(int &argc, char **argv)
-    : QApplication(argc, argv), m_title(applicationName())
-{
-}
+    : QApplication(argc, argv)
+    , m_title(applicationName()) {}
 
 Application::~Application() = default;
 
-Application *Application::instance()
-{
+Application *Application::instance() {
     return qobject_cast<Application *>(QCoreApplication::instance());
 }
 
-void Application::setTitle(const QString &title)
-{
+void Application::setTitle(const QString &title) {
     m_title = title;
 }
 
-void Application::terminate()
-{
+void Application::terminate() {
     // Queued, so the loop ends when it takes this message, also when called before exec().
     QMetaObject::invokeMethod(
         this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
-void Application::showException(const QString &message)
-{
+void Application::showException(const QString &message) {
     if (m_showingException) {
         // A fault repeating while its box is open would otherwise stack boxes without end.
         std::fprintf(stderr, "%s\n", qPrintable(message));
@@ -122,8 +114,7 @@ void Application::showException(const QString &message)
     m_showingException = false;
 }
 
-bool Application::notify(QObject *receiver, QEvent *event)
-{
+bool Application::notify(QObject *receiver, QEvent *event) {
     try {
         if (!m_hooks.isEmpty() && receiver && event) {
             const unsigned message = messageFor(receiver, event);
@@ -148,20 +139,18 @@ bool Application::notify(QObject *receiver, QEvent *event)
     }
 }
 
-ApplicationEvents::ApplicationEvents(QObject *parent) : QObject(parent)
-{
+ApplicationEvents::ApplicationEvents(QObject *parent)
+    : QObject(parent) {
     if (Application *app = Application::instance())
         app->m_hooks.append(this);
 }
 
-ApplicationEvents::~ApplicationEvents()
-{
+ApplicationEvents::~ApplicationEvents() {
     if (Application *app = Application::instance())
         app->m_hooks.removeOne(this);
 }
 
-void guarded(const std::function<void()> &fn)
-{
+void guarded(const std::function<void()> &fn) {
     try {
         fn();
     } catch (...) {

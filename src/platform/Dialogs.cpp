@@ -11,8 +11,7 @@ namespace platform {
 
 namespace {
 
-QMessageBox::Icon boxIcon(MessageIcon icon)
-{
+QMessageBox::Icon boxIcon(MessageIcon icon) {
     switch (icon) {
     case MessageIcon::Error:
         return QMessageBox::Critical;
@@ -28,8 +27,7 @@ QMessageBox::Icon boxIcon(MessageIcon icon)
 
 class RealDialogs final : public Dialogs {
 public:
-    std::optional<QString> openFile(const QString &filter) override
-    {
+    std::optional<QString> openFile(const QString &filter) override {
         QFileDialog dialog(QApplication::activeWindow());
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -40,8 +38,7 @@ public:
         return dialog.selectedFiles().constFirst();
     }
 
-    std::optional<QString> selectFolder() override
-    {
+    std::optional<QString> selectFolder() override {
         QFileDialog dialog(QApplication::activeWindow());
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -52,15 +49,13 @@ public:
         return chosen.isEmpty() ? QString() : chosen.constFirst();
     }
 
-    void messageBox(const QString &caption, const QString &text, MessageIcon icon) override
-    {
+    void messageBox(const QString &caption, const QString &text, MessageIcon icon) override {
         QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Ok, QApplication::activeWindow());
         makeTransient(&box, box.parentWidget());
         box.exec();
     }
 
-    int execModal(QDialog &dialog) override
-    {
+    int execModal(QDialog &dialog) override {
         makeTransient(&dialog, dialog.parentWidget());
         return dialog.exec();
     }
@@ -69,8 +64,7 @@ public:
 
 private:
     // "Text(*.a;*.b)|*.a;*.b|..." pairs to Qt's "Text(*.a;*.b) (*.a *.b)" entries.
-    static QStringList qtFileFilters(const QString &filter)
-    {
+    static QStringList qtFileFilters(const QString &filter) {
         QStringList result;
         const QStringList parts = filter.split(QLatin1Char('|'));
         for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -87,19 +81,16 @@ Dialogs *g_installed = nullptr;
 
 } // namespace
 
-Dialogs &dialogs()
-{
+Dialogs &dialogs() {
     static RealDialogs real;
     return g_installed ? *g_installed : real;
 }
 
-void setDialogs(Dialogs *dialogs)
-{
+void setDialogs(Dialogs *dialogs) {
     g_installed = dialogs;
 }
 
-void makeTransient(QWidget *window, QWidget *parent)
-{
+void makeTransient(QWidget *window, QWidget *parent) {
     if (!window)
         return;
     QWidget *owner = parent ? parent->window() : QApplication::activeWindow();

@@ -11,10 +11,10 @@ namespace platform {
 // The drop code defines the real one; a program that never links it never receives a drop.
 [[gnu::weak]] void DragFinish(HDROP) {}
 
-Form::Form(QWidget *parent) : QWidget(parent) {}
+Form::Form(QWidget *parent)
+    : QWidget(parent) {}
 
-QSize Form::frameExtra() const
-{
+QSize Form::frameExtra() const {
     // Known only once a native window exists; before that outer and client bounds agree.
     if (!isWindow() || !testAttribute(Qt::WA_WState_Created))
         return QSize(0, 0);
@@ -22,63 +22,53 @@ QSize Form::frameExtra() const
     return {qMax(0, extra.width()), qMax(0, extra.height())};
 }
 
-int Form::left() const
-{
+int Form::left() const {
     return x();
 }
 
-int Form::top() const
-{
+int Form::top() const {
     return y();
 }
 
-int Form::outerWidth() const
-{
+int Form::outerWidth() const {
     return width() + frameExtra().width();
 }
 
-int Form::outerHeight() const
-{
+int Form::outerHeight() const {
     return height() + frameExtra().height();
 }
 
-void Form::setLeft(int left)
-{
+void Form::setLeft(int left) {
     move(left, y());
 }
 
-void Form::setTop(int top)
-{
+void Form::setTop(int top) {
     move(x(), top);
 }
 
-void Form::setOuterWidth(int width)
-{
+void Form::setOuterWidth(int width) {
     resize(qMax(0, width - frameExtra().width()), height());
 }
 
-void Form::setOuterHeight(int height)
-{
+void Form::setOuterHeight(int height) {
     resize(width(), qMax(0, height - frameExtra().height()));
 }
 
-void Form::setBounds(int left, int top, int width, int height)
-{
+void Form::setBounds(int left, int top, int width, int height) {
     const QSize extra = frameExtra();
     move(left, top);
     resize(qMax(0, width - extra.width()), qMax(0, height - extra.height()));
 }
 
-static Qt::WindowFlags windowFlagsFor(BorderStyle border, FormStyle form)
-{
+static Qt::WindowFlags windowFlagsFor(BorderStyle border, FormStyle form) {
     Qt::WindowFlags flags;
     switch (border) {
     case BorderStyle::bsNone:
         flags = Qt::Window | Qt::FramelessWindowHint;
         break;
     case BorderStyle::bsDialog:
-        flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+        flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
         break;
     case BorderStyle::bsSingle:
     case BorderStyle::bsSizeable:
@@ -90,29 +80,27 @@ static Qt::WindowFlags windowFlagsFor(BorderStyle border, FormStyle form)
     return flags;
 }
 
-void Form::setBorderStyle(BorderStyle style)
-{
+void Form::setBorderStyle(BorderStyle style) {
     if (style == m_borderStyle)
         return;
     m_borderStyle = style;
     recreateWindow(windowFlagsFor(m_borderStyle, m_formStyle));
 }
 
-void Form::setFormStyle(FormStyle style)
-{
+void Form::setFormStyle(FormStyle style) {
     if (style == m_formStyle)
         return;
     m_formStyle = style;
     recreateWindow(windowFlagsFor(m_borderStyle, m_formStyle));
 }
 
-void Form::recreateWindow(Qt::WindowFlags flags)
-{
+void Form::recreateWindow(Qt::WindowFlags flags) {
     // Embedded in a panel there is no frame of our own to change.
     if (isWindow() && flags != windowFlags()) {
         const bool wasVisible = isVisible();
         const Qt::WindowStates state = windowState();
-        const QRect bounds = state & (Qt::WindowMaximized | Qt::WindowFullScreen) ? normalGeometry() : geometry();
+        const QRect bounds =
+            state & (Qt::WindowMaximized | Qt::WindowFullScreen) ? normalGeometry() : geometry();
         setWindowFlags(flags); // hides the window and makes a new native one
         setGeometry(bounds);
         if (wasVisible) {
@@ -123,8 +111,7 @@ void Form::recreateWindow(Qt::WindowFlags flags)
     markHandleRecreated();
 }
 
-void Form::markHandleRecreated()
-{
+void Form::markHandleRecreated() {
     QList<Form *> forms{this};
     forms += findChildren<Form *>();
     for (Form *form : std::as_const(forms))
@@ -140,8 +127,7 @@ void Form::markHandleRecreated()
     }
 }
 
-WindowState Form::vclWindowState() const
-{
+WindowState Form::vclWindowState() const {
     const Qt::WindowStates state = windowState();
     if (state & Qt::WindowMinimized)
         return WindowState::wsMinimized;
@@ -150,8 +136,7 @@ WindowState Form::vclWindowState() const
     return WindowState::wsNormal;
 }
 
-void Form::setVclWindowState(WindowState state)
-{
+void Form::setVclWindowState(WindowState state) {
     if (state == vclWindowState())
         return;
     Qt::WindowStates next = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
@@ -162,13 +147,11 @@ void Form::setVclWindowState(WindowState state)
     setWindowState(next);
 }
 
-void Form::dropFiles(HDROP drop)
-{
+void Form::dropFiles(HDROP drop) {
     DragFinish(drop);
 }
 
-void Form::showEvent(QShowEvent *event)
-{
+void Form::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (m_screenCenter && !m_centred && isWindow()) {
         m_centred = true;
@@ -184,8 +167,7 @@ void Form::showEvent(QShowEvent *event)
     }
 }
 
-void Form::resizeEvent(QResizeEvent *event)
-{
+void Form::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     alignChildren(this);
 }

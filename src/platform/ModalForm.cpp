@@ -8,23 +8,21 @@
 
 namespace platform {
 
-ModalForm::ModalForm(QWidget *parent) : QDialog(parent) {}
+ModalForm::ModalForm(QWidget *parent)
+    : QDialog(parent) {}
 
-void ModalForm::setModalResult(int result)
-{
+void ModalForm::setModalResult(int result) {
     m_modalResult = result;
     if (result != mrNone)
         done(result);
 }
 
-int ModalForm::showModal()
-{
+int ModalForm::showModal() {
     m_modalResult = mrNone;
     return dialogs().execModal(*this);
 }
 
-void ModalForm::keyPressEvent(QKeyEvent *event)
-{
+void ModalForm::keyPressEvent(QKeyEvent *event) {
     switch (event->key()) {
     case Qt::Key_Escape:
         // QDialog would reject(); here only a button that asks for it ends the form.
@@ -38,8 +36,7 @@ void ModalForm::keyPressEvent(QKeyEvent *event)
     }
 }
 
-void ModalForm::closeEvent(QCloseEvent *event)
-{
+void ModalForm::closeEvent(QCloseEvent *event) {
     if (!isVisible()) {
         event->accept();
         return;
@@ -51,8 +48,8 @@ void ModalForm::closeEvent(QCloseEvent *event)
         event->accept();
 }
 
-Button::Button(QWidget *parent) : QPushButton(parent)
-{
+Button::Button(QWidget *parent)
+    : QPushButton(parent) {
     // Connected before any OnClick handler, so the form's result is set when that runs.
     connect(this, &QPushButton::clicked, this, [this] {
         if (auto *form = qobject_cast<ModalForm *>(window()))
@@ -60,8 +57,8 @@ Button::Button(QWidget *parent) : QPushButton(parent)
     });
 }
 
-UrlLabel::UrlLabel(QWidget *parent) : QLabel(parent)
-{
+UrlLabel::UrlLabel(QWidget *parent)
+    : QLabel(parent) {
     setCursor(Qt::PointingHandCursor);
     QFont underlined = font();
     underlined.setUnderline(true);
@@ -71,8 +68,7 @@ UrlLabel::UrlLabel(QWidget *parent) : QLabel(parent)
     setPalette(colours);
 }
 
-void UrlLabel::click()
-{
+void UrlLabel::click() {
     if (!dialogs().openUrl(QUrl(m_url)))
         return;
     m_visited = true;
@@ -81,8 +77,7 @@ void UrlLabel::click()
     setPalette(colours);
 }
 
-void UrlLabel::mouseReleaseEvent(QMouseEvent *event)
-{
+void UrlLabel::mouseReleaseEvent(QMouseEvent *event) {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         click();

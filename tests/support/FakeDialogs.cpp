@@ -4,18 +4,15 @@
 
 #include <QDialog>
 
-FakeDialogs::FakeDialogs()
-{
+FakeDialogs::FakeDialogs() {
     platform::setDialogs(this);
 }
 
-FakeDialogs::~FakeDialogs()
-{
+FakeDialogs::~FakeDialogs() {
     platform::setDialogs(nullptr);
 }
 
-std::optional<QString> FakeDialogs::openFile(const QString &filter)
-{
+std::optional<QString> FakeDialogs::openFile(const QString &filter) {
     openFileFilters << filter;
     if (openFileAnswers.empty())
         return std::nullopt;
@@ -24,8 +21,7 @@ std::optional<QString> FakeDialogs::openFile(const QString &filter)
     return answer;
 }
 
-std::optional<QString> FakeDialogs::selectFolder()
-{
+std::optional<QString> FakeDialogs::selectFolder() {
     ++selectFolderCalls;
     if (selectFolderAnswers.empty())
         return std::nullopt;
@@ -34,8 +30,7 @@ std::optional<QString> FakeDialogs::selectFolder()
     return answer;
 }
 
-void FakeDialogs::messageBox(const QString &caption, const QString &text, platform::MessageIcon icon)
-{
+void FakeDialogs::messageBox(const QString &caption, const QString &text, platform::MessageIcon icon) {
     messages.append({caption, text, icon});
     if (onMessageBox) {
         const Message shown = messages.constLast(); // the hook may add more while it runs
@@ -43,16 +38,14 @@ void FakeDialogs::messageBox(const QString &caption, const QString &text, platfo
     }
 }
 
-int FakeDialogs::execModal(QDialog &dialog)
-{
+int FakeDialogs::execModal(QDialog &dialog) {
     ++execModalCalls;
     dialog.setResult(0);
     const int returned = script ? script(dialog) : platform::mrCancel;
     return dialog.result() != 0 ? dialog.result() : returned;
 }
 
-bool FakeDialogs::openUrl(const QUrl &url)
-{
+bool FakeDialogs::openUrl(const QUrl &url) {
     openedUrls.append(url);
     return openUrlResult;
 }
