@@ -96,6 +96,7 @@ private slots:
     void hookSeesTimers();
     void hookRunsInsideModalLoop();
     void hookSkipsOpenPopup();
+    void hookMayRunMenuLoop();
     void hookGoneWithItsObject();
 
 private:
@@ -313,6 +314,40 @@ void TestApplication::hookSkipsOpenPopup() {
     menu.close();
     QTest::keyClick(&window, Qt::Key_Down);
     QCOMPARE(inputSeen, 2);
+}
+
+// The player pops its menu from inside the hook; the menu's own loop nests in the hook.
+void TestApplication::hookMayRunMenuLoop() {
+    PressRecorder window;
+    window.resize(200, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QMenu menu;
+    menu.addAction(QStringLiteral("播放"));
+
+    QList<unsigned> seen;
+    bool menuRan = false;
+    ApplicationEvents hook;
+    hook.OnMessage = [&](MSG &msg, bool &handled) {
+        if (msg.message == WM_TIMER)
+            return;
+        seen.append(msg.message);
+        if (msg.message == WM_RBUTTONDOWN) {
+            QTimer::singleShot(0, &menu, [&] {
+                QTest::keyClick(&menu, Qt::Key_Down);
+                menu.close();
+            });
+            menu.exec(msg.pt);
+            menuRan = true;
+            handled = true;
+        }
+    };
+    QTest::mousePress(&window, Qt::RightButton);
+    QTest::mouseRelease(&window, Qt::RightButton);
+
+    QVERIFY(menuRan);
+    QCOMPARE(window.presses, 0);
+    QCOMPARE(seen, (QList<unsigned>{WM_RBUTTONDOWN, WM_RBUTTONUP}));
 }
 
 void TestApplication::hookGoneWithItsObject() {
