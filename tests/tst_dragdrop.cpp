@@ -11,8 +11,7 @@ namespace {
 class DropForm final : public Form {
 public:
     QList<QStringList> drops;
-    void dropFiles(HDROP drop) override
-    {
+    void dropFiles(HDROP drop) override {
         QStringList names;
         const unsigned count = DragQueryFile(drop, DRAG_QUERY_COUNT, nullptr, 0);
         for (unsigned i = 0; i < count; ++i)
@@ -38,15 +37,13 @@ private slots:
     void plainWidgetIsFinished();
 };
 
-void TestDragDrop::queryCount()
-{
+void TestDragDrop::queryCount() {
     auto *drop = new DropFiles{{QStringLiteral("/a.swf"), QStringLiteral("/b.swf")}};
     QCOMPARE(DragQueryFile(drop, DRAG_QUERY_COUNT, nullptr, 0), 2u);
     DragFinish(drop);
 }
 
-void TestDragDrop::queryCopy_data()
-{
+void TestDragDrop::queryCopy_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<unsigned>("index");
     QTest::addColumn<unsigned>("size");
@@ -58,12 +55,12 @@ void TestDragDrop::queryCopy_data()
     QTest::newRow("size one") << QStringLiteral("/m/a.swf") << 0u << 1u << QByteArray("");
     QTest::newRow("utf-8 bytes") << QStringLiteral("/m/动画.swf") << 0u << 260u
                                  << QByteArray("/m/\xe5\x8a\xa8\xe7\x94\xbb.swf");
-    QTest::newRow("spaces kept") << QStringLiteral(" /m/a b.swf ") << 0u << 260u << QByteArray(" /m/a b.swf ");
+    QTest::newRow("spaces kept") << QStringLiteral(" /m/a b.swf ") << 0u << 260u
+                                 << QByteArray(" /m/a b.swf ");
     QTest::newRow("index out of range") << QStringLiteral("/m/a.swf") << 1u << 260u << QByteArray();
 }
 
-void TestDragDrop::queryCopy()
-{
+void TestDragDrop::queryCopy() {
     QFETCH(QString, name);
     QFETCH(unsigned, index);
     QFETCH(unsigned, size);
@@ -79,8 +76,7 @@ void TestDragDrop::queryCopy()
     DragFinish(drop);
 }
 
-void TestDragDrop::wholeLongName()
-{
+void TestDragDrop::wholeLongName() {
     const QString name = QStringLiteral("/") + QString(600, u'n') + QStringLiteral(".swf");
     auto *drop = new DropFiles{{name}};
     QCOMPARE(DragQueryFileName(drop, 0), name);
@@ -90,29 +86,27 @@ void TestDragDrop::wholeLongName()
     DragFinish(drop);
 }
 
-void TestDragDrop::finishNull()
-{
+void TestDragDrop::finishNull() {
     DragFinish(nullptr);
     QCOMPARE(DragQueryFile(nullptr, DRAG_QUERY_COUNT, nullptr, 0), 0u);
 }
 
-void TestDragDrop::dropReachesForm()
-{
+void TestDragDrop::dropReachesForm() {
     DropForm form;
     DragAcceptFiles(&form, true);
-    DragAcceptFiles(&form, true);  // a second call adds no second filter
+    DragAcceptFiles(&form, true); // a second call adds no second filter
     QVERIFY(form.acceptDrops());
     const QStringList paths{QStringLiteral("/tmp/one.swf"), QStringLiteral("/tmp/two words.swf")};
     simulateDrop(&form, paths);
     QCOMPARE(form.drops, QList<QStringList>{paths});
 }
 
-void TestDragDrop::nonLocalUrlsSkipped()
-{
+void TestDragDrop::nonLocalUrlsSkipped() {
     DropForm form;
     DragAcceptFiles(&form, true);
     QMimeData mime;
-    mime.setUrls({QUrl(QStringLiteral("http://127.0.0.1/x.swf")), QUrl::fromLocalFile(QStringLiteral("/tmp/y.swf"))});
+    mime.setUrls(
+        {QUrl(QStringLiteral("http://127.0.0.1/x.swf")), QUrl::fromLocalFile(QStringLiteral("/tmp/y.swf"))});
     QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&form, &enter);
     QVERIFY(enter.isAccepted());
@@ -127,8 +121,7 @@ void TestDragDrop::nonLocalUrlsSkipped()
     QVERIFY(!refused.isAccepted());
 }
 
-void TestDragDrop::offStopsDrops()
-{
+void TestDragDrop::offStopsDrops() {
     DropForm form;
     DragAcceptFiles(&form, true);
     DragAcceptFiles(&form, false);
@@ -137,8 +130,7 @@ void TestDragDrop::offStopsDrops()
     QVERIFY(form.drops.isEmpty());
 }
 
-void TestDragDrop::survivesWindowFlags()
-{
+void TestDragDrop::survivesWindowFlags() {
     DropForm form;
     DragAcceptFiles(&form, true);
     form.show();
@@ -150,8 +142,7 @@ void TestDragDrop::survivesWindowFlags()
     QCOMPARE(form.drops, QList<QStringList>{{QStringLiteral("/tmp/a.swf")}});
 }
 
-void TestDragDrop::plainWidgetIsFinished()
-{
+void TestDragDrop::plainWidgetIsFinished() {
     // Not a form: the drop is accepted and released without anyone to hand it to.
     QWidget widget;
     DragAcceptFiles(&widget, true);

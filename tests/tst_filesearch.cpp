@@ -12,15 +12,13 @@
 using namespace platform;
 
 namespace {
-void writeFile(const QString &path, qsizetype size)
-{
+void writeFile(const QString &path, qsizetype size) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(size, 'x'));
 }
 
-QStringList walk(const QString &pattern, int *first = nullptr)
-{
+QStringList walk(const QString &pattern, int *first = nullptr) {
     QStringList names;
     TSearchRec rec;
     int result = FindFirst(pattern, faAnyFile, rec);
@@ -53,8 +51,7 @@ private:
     QString m_movies;
 };
 
-void TestFileSearch::initTestCase()
-{
+void TestFileSearch::initTestCase() {
     QVERIFY(m_root.isValid());
     m_movies = m_root.filePath(QStringLiteral("movies"));
     QDir dir;
@@ -84,8 +81,7 @@ void TestFileSearch::initTestCase()
     writeFile(m_root.filePath(QStringLiteral("plain-file")), 1);
 }
 
-void TestFileSearch::masks_data()
-{
+void TestFileSearch::masks_data() {
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QStringList>("names");
 
@@ -97,16 +93,14 @@ void TestFileSearch::masks_data()
     QTest::newRow("dot is literal") << "*.swf.b?k" << QStringList{"movie.swf.bak"};
 }
 
-void TestFileSearch::masks()
-{
+void TestFileSearch::masks() {
     QFETCH(QString, mask);
     int first = -1;
     QTEST(walk(m_movies + u'/' + mask, &first), "names");
     QCOMPARE(first, 0);
 }
 
-void TestFileSearch::attributes_data()
-{
+void TestFileSearch::attributes_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("attr");
     QTest::addColumn<qint64>("size");
@@ -116,8 +110,7 @@ void TestFileSearch::attributes_data()
     QTest::newRow("link to file") << "link.swf" << faArchive << qint64(5);
 }
 
-void TestFileSearch::attributes()
-{
+void TestFileSearch::attributes() {
     QFETCH(QString, name);
     TSearchRec rec;
     QCOMPARE(FindFirst(m_movies + u'/' + name, faAnyFile, rec), 0);
@@ -127,8 +120,7 @@ void TestFileSearch::attributes()
     FindClose(rec);
 }
 
-void TestFileSearch::errors_data()
-{
+void TestFileSearch::errors_data() {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<int>("result");
     QTest::newRow("no match") << "movies/*.zip" << 2;
@@ -140,8 +132,7 @@ void TestFileSearch::errors_data()
     QTest::newRow("file as folder") << "plain-file/*.swf" << 3;
 }
 
-void TestFileSearch::errors()
-{
+void TestFileSearch::errors() {
     QFETCH(QString, pattern);
     TSearchRec rec;
     QTEST(FindFirst(m_root.filePath(pattern), faAnyFile, rec), "result");
@@ -149,8 +140,7 @@ void TestFileSearch::errors()
     FindClose(rec);
 }
 
-void TestFileSearch::pastTheEnd()
-{
+void TestFileSearch::pastTheEnd() {
     TSearchRec rec;
     QCOMPARE(FindFirst(m_movies + "/readme.txt", faAnyFile, rec), 0);
     QCOMPARE(FindNext(rec), 18);
@@ -159,8 +149,7 @@ void TestFileSearch::pastTheEnd()
     QCOMPARE(FindNext(rec), 18);
 }
 
-void TestFileSearch::manyFiles()
-{
+void TestFileSearch::manyFiles() {
     QTemporaryDir dir;
     const QByteArray base = QFile::encodeName(dir.path());
     for (int i = 0; i < 10000; ++i) {

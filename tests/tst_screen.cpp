@@ -18,25 +18,21 @@ private slots:
     void neverStacks();
 };
 
-void TestScreen::cleanup()
-{
+void TestScreen::cleanup() {
     setScreenCursor(crDefault);
 }
 
-void TestScreen::screenSizeIsPrimary()
-{
+void TestScreen::screenSizeIsPrimary() {
     QCOMPARE(screenSize(), QGuiApplication::primaryScreen()->geometry().size());
     QVERIFY(!screenSize().isEmpty());
 }
 
-void TestScreen::cursorPosFollowsCursor()
-{
+void TestScreen::cursorPosFollowsCursor() {
     QCursor::setPos(12, 34);
     QCOMPARE(cursorPos(), QCursor::pos());
 }
 
-void TestScreen::cursorShape_data()
-{
+void TestScreen::cursorShape_data() {
     QTest::addColumn<int>("cursor");
     QTest::addColumn<int>("shape");
     QTest::newRow("none") << crNone << int(Qt::BlankCursor);
@@ -46,8 +42,7 @@ void TestScreen::cursorShape_data()
     QTest::newRow("unknown") << -7 << int(Qt::ArrowCursor);
 }
 
-void TestScreen::cursorShape()
-{
+void TestScreen::cursorShape() {
     QFETCH(int, cursor);
     setScreenCursor(cursor);
     QCOMPARE(screenCursor(), cursor);
@@ -58,9 +53,8 @@ void TestScreen::cursorShape()
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
-void TestScreen::neverStacks()
-{
-    const TCursor cursors[] = {crNone, crHandPoint, crNone, crNone, crArrow,
+void TestScreen::neverStacks() {
+    const TCursor cursors[] = {crNone,      crHandPoint, crNone,      crNone, crArrow,
                                crMultiDrag, crHandPoint, crHandPoint, crNone, crArrow};
     for (TCursor cursor : cursors)
         setScreenCursor(cursor);

@@ -16,8 +16,7 @@ private slots:
     void overflowStaysOutOfSight();
 };
 
-void TestToolBar::buttonDefaults()
-{
+void TestToolBar::buttonDefaults() {
     ToolButton button;
     button.setHint(QStringLiteral("Play"));
     QCOMPARE(button.toolTip(), QStringLiteral("Play"));
@@ -27,8 +26,7 @@ void TestToolBar::buttonDefaults()
     QVERIFY(button.autoRaise());
 }
 
-void TestToolBar::dropDownOpensOnLeftPress()
-{
+void TestToolBar::dropDownOpensOnLeftPress() {
     QWidget window;
     window.resize(200, 40);
     auto *button = new ToolButton(&window);
@@ -58,8 +56,7 @@ void TestToolBar::dropDownOpensOnLeftPress()
     QCOMPARE(clicks.count(), 0);
 }
 
-void TestToolBar::laysOutLeftToRight()
-{
+void TestToolBar::laysOutLeftToRight() {
     ToolBar bar;
     bar.resize(300, 28);
     auto *play = new ToolButton(&bar);
@@ -77,8 +74,7 @@ void TestToolBar::laysOutLeftToRight()
     QCOMPARE(stop->height(), 22);
 }
 
-void TestToolBar::overflowStaysOutOfSight()
-{
+void TestToolBar::overflowStaysOutOfSight() {
     ToolBar bar;
     bar.resize(60, 24);
     QList<ToolButton *> buttons;

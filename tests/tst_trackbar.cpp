@@ -8,7 +8,7 @@ using platform::TrackBar;
 
 // One setter call of a sequence: which property and the value.
 struct Step {
-    char what;  // 'n' min, 'x' max, 'p' position
+    char what; // 'n' min, 'x' max, 'p' position
     int value;
 };
 Q_DECLARE_METATYPE(QList<Step>)
@@ -23,8 +23,7 @@ private slots:
     void sliderFillsBar();
 };
 
-void TestTrackBar::setters_data()
-{
+void TestTrackBar::setters_data() {
     QTest::addColumn<QList<Step>>("steps");
     QTest::addColumn<int>("min");
     QTest::addColumn<int>("max");
@@ -36,7 +35,8 @@ void TestTrackBar::setters_data()
     QTest::newRow("set inside") << QList<Step>{{'p', 4}} << 0 << 10 << 4 << 1;
     QTest::newRow("set inside twice") << QList<Step>{{'p', 4}, {'p', 4}} << 0 << 10 << 4 << 1;
     QTest::newRow("clamp above") << QList<Step>{{'p', 99}} << 0 << 10 << 10 << 1;
-    QTest::newRow("clamp equal to old still fires") << QList<Step>{{'p', 10}, {'p', 11}} << 0 << 10 << 10 << 2;
+    QTest::newRow("clamp equal to old still fires")
+        << QList<Step>{{'p', 10}, {'p', 11}} << 0 << 10 << 10 << 2;
     QTest::newRow("clamp below equal to old") << QList<Step>{{'p', -5}} << 0 << 10 << 0 << 1;
     QTest::newRow("max below position lowers it") << QList<Step>{{'p', 8}, {'x', 5}} << 0 << 5 << 5 << 2;
     QTest::newRow("max above position quiet") << QList<Step>{{'p', 3}, {'x', 50}} << 0 << 50 << 3 << 1;
@@ -47,8 +47,7 @@ void TestTrackBar::setters_data()
     QTest::newRow("min kept below max") << QList<Step>{{'n', 20}} << 9 << 10 << 9 << 1;
 }
 
-void TestTrackBar::setters()
-{
+void TestTrackBar::setters() {
     QFETCH(QList<Step>, steps);
     TrackBar bar;
     QSignalSpy spy(&bar, &TrackBar::changed);
@@ -69,8 +68,7 @@ void TestTrackBar::setters()
     QCOMPARE(bar.slider()->value(), bar.position());
 }
 
-void TestTrackBar::userStepsFireEachTime()
-{
+void TestTrackBar::userStepsFireEachTime() {
     TrackBar bar;
     bar.resize(200, 30);
     bar.setMax(100);
@@ -88,8 +86,7 @@ void TestTrackBar::userStepsFireEachTime()
     QCOMPARE(spy.count(), 4);
 }
 
-void TestTrackBar::verticalHasMaxAtTop()
-{
+void TestTrackBar::verticalHasMaxAtTop() {
     TrackBar bar;
     bar.setOrientation(Qt::Vertical);
     bar.resize(30, 200);
@@ -101,8 +98,7 @@ void TestTrackBar::verticalHasMaxAtTop()
     QVERIFY(bar.position() > 0);
 }
 
-void TestTrackBar::sliderFillsBar()
-{
+void TestTrackBar::sliderFillsBar() {
     QWidget parent;
     auto *bar = new TrackBar(&parent);
     bar->setGeometry(10, 20, 150, 24);

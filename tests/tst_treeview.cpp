@@ -34,15 +34,13 @@ private:
     std::unique_ptr<TreeView> m_view;
 };
 
-void TestTreeView::init()
-{
+void TestTreeView::init() {
     g_freed = 0;
     m_view = std::make_unique<TreeView>();
     m_view->resize(200, 300);
 }
 
-void TestTreeView::flatList()
-{
+void TestTreeView::flatList() {
     QVERIFY(!m_view->rootIsDecorated());
     QVERIFY(m_view->isHeaderHidden());
     QCOMPARE(m_view->columnCount(), 1);
@@ -50,8 +48,7 @@ void TestTreeView::flatList()
     QCOMPARE(m_view->selectionBehavior(), QAbstractItemView::SelectRows);
 }
 
-void TestTreeView::addAndIndex()
-{
+void TestTreeView::addAndIndex() {
     TreeNode *a = m_view->add(QStringLiteral("a.swf"));
     TreeNode *b = m_view->add(QStringLiteral("b.swf"));
     QCOMPARE(m_view->count(), 2);
@@ -64,9 +61,8 @@ void TestTreeView::addAndIndex()
     QVERIFY(!b->parent());
 }
 
-void TestTreeView::select_data()
-{
-    QTest::addColumn<QList<int>>("picks");  // -1 selects nothing
+void TestTreeView::select_data() {
+    QTest::addColumn<QList<int>>("picks"); // -1 selects nothing
     QTest::addColumn<int>("selected");
     QTest::newRow("none") << QList<int>{} << -1;
     QTest::newRow("one") << QList<int>{1} << 1;
@@ -74,8 +70,7 @@ void TestTreeView::select_data()
     QTest::newRow("cleared") << QList<int>{2, -1} << -1;
 }
 
-void TestTreeView::select()
-{
+void TestTreeView::select() {
     QFETCH(QList<int>, picks);
     QFETCH(int, selected);
     for (int i = 0; i < 3; ++i)
@@ -86,8 +81,7 @@ void TestTreeView::select()
     QCOMPARE(m_view->selectedItems().size(), selected < 0 ? 0 : 1);
 }
 
-void TestTreeView::clearFreesData()
-{
+void TestTreeView::clearFreesData() {
     for (int i = 0; i < 3; ++i)
         m_view->add(QString::number(i))->setData(std::make_unique<CountedData>());
     m_view->select(m_view->item(1));
@@ -97,8 +91,7 @@ void TestTreeView::clearFreesData()
     QVERIFY(!m_view->selected());
 }
 
-void TestTreeView::setDataFreesPrevious()
-{
+void TestTreeView::setDataFreesPrevious() {
     TreeNode *node = m_view->add(QStringLiteral("x"));
     node->setData(std::make_unique<CountedData>());
     node->setData(std::make_unique<CountedData>());
@@ -108,8 +101,7 @@ void TestTreeView::setDataFreesPrevious()
     QCOMPARE(g_freed, 2);
 }
 
-void TestTreeView::hitTest()
-{
+void TestTreeView::hitTest() {
     TreeNode *a = m_view->add(QStringLiteral("a"));
     TreeNode *b = m_view->add(QStringLiteral("b"));
     m_view->show();
@@ -120,8 +112,7 @@ void TestTreeView::hitTest()
     QCOMPARE(m_view->getNodeAt(5, second.bottom() + 40), nullptr);
 }
 
-void TestTreeView::images()
-{
+void TestTreeView::images() {
     QPixmap red(16, 16);
     red.fill(Qt::red);
     QPixmap blue(16, 16);
@@ -135,15 +126,13 @@ void TestTreeView::images()
     QVERIFY(node->icon(0).isNull());
 }
 
-void TestTreeView::hintOnlyWithShowHint_data()
-{
+void TestTreeView::hintOnlyWithShowHint_data() {
     QTest::addColumn<bool>("showHint");
     QTest::newRow("off") << false;
     QTest::newRow("on") << true;
 }
 
-void TestTreeView::hintOnlyWithShowHint()
-{
+void TestTreeView::hintOnlyWithShowHint() {
     QFETCH(bool, showHint);
     m_view->add(QStringLiteral("movie.swf"));
     m_view->setHint(QStringLiteral("C:/movies/movie.swf"));
@@ -159,8 +148,7 @@ void TestTreeView::hintOnlyWithShowHint()
     QToolTip::hideText();
 }
 
-void TestTreeView::doubleClickAnywhere()
-{
+void TestTreeView::doubleClickAnywhere() {
     m_view->add(QStringLiteral("a"));
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
@@ -170,8 +158,7 @@ void TestTreeView::doubleClickAnywhere()
     QCOMPARE(spy.count(), 2);
 }
 
-void TestTreeView::mouseMoves()
-{
+void TestTreeView::mouseMoves() {
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
     QSignalSpy spy(m_view.get(), &TreeView::mouseMoved);

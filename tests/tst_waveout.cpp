@@ -12,13 +12,11 @@ private slots:
     void setVolume();
 };
 
-void TestWaveOut::fullByDefault()
-{
+void TestWaveOut::fullByDefault() {
     QCOMPARE(waveOutVolume(), 0xFFFFFFFFu);
 }
 
-void TestWaveOut::setVolume_data()
-{
+void TestWaveOut::setVolume_data() {
     QTest::addColumn<quintptr>("device");
     QTest::addColumn<quint32>("volume");
     QTest::addColumn<uint>("result");
@@ -29,12 +27,11 @@ void TestWaveOut::setVolume_data()
     QTest::newRow("device 0 mute") << quintptr(0) << quint32(0) << uint(MMSYSERR_NOERROR) << quint32(0);
     QTest::newRow("left only") << quintptr(0) << quint32(0x0000FFFF) << uint(MMSYSERR_NOERROR)
                                << quint32(0x0000FFFF);
-    QTest::newRow("other device refused") << quintptr(1) << quint32(0x1234) << uint(MMSYSERR_BADDEVICEID)
-                                          << quint32(0xFFFFFFFF);
+    QTest::newRow("other device refused")
+        << quintptr(1) << quint32(0x1234) << uint(MMSYSERR_BADDEVICEID) << quint32(0xFFFFFFFF);
 }
 
-void TestWaveOut::setVolume()
-{
+void TestWaveOut::setVolume() {
     QFETCH(quintptr, device);
     QFETCH(quint32, volume);
     waveOutSetVolume(0, 0xFFFFFFFF);

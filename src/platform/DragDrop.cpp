@@ -15,8 +15,7 @@ namespace platform {
 
 namespace {
 
-QStringList localPaths(const QMimeData *mime)
-{
+QStringList localPaths(const QMimeData *mime) {
     QStringList paths;
     if (!mime || !mime->hasUrls())
         return paths;
@@ -31,12 +30,14 @@ QStringList localPaths(const QMimeData *mime)
 // native window) and goes with the window.
 class DropFilter final : public QObject {
 public:
-    explicit DropFilter(QWidget *window) : QObject(window) { setObjectName(name()); }
+    explicit DropFilter(QWidget *window)
+        : QObject(window) {
+        setObjectName(name());
+    }
     static QString name() { return QStringLiteral("platform_DropFilter"); }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
+    bool eventFilter(QObject *watched, QEvent *event) override {
         switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
@@ -71,15 +72,13 @@ protected:
     }
 };
 
-DropFilter *filterOf(QWidget *window)
-{
+DropFilter *filterOf(QWidget *window) {
     return window->findChild<DropFilter *>(DropFilter::name(), Qt::FindDirectChildrenOnly);
 }
 
 } // namespace
 
-void DragAcceptFiles(QWidget *window, bool accept)
-{
+void DragAcceptFiles(QWidget *window, bool accept) {
     if (!window)
         return;
     window->setAcceptDrops(accept);
@@ -87,11 +86,10 @@ void DragAcceptFiles(QWidget *window, bool accept)
     if (accept && !filter)
         window->installEventFilter(new DropFilter(window));
     else if (!accept && filter)
-        delete filter;  // removes itself from the window's filters
+        delete filter; // removes itself from the window's filters
 }
 
-unsigned DragQueryFile(HDROP drop, unsigned index, char *buffer, unsigned size)
-{
+unsigned DragQueryFile(HDROP drop, unsigned index, char *buffer, unsigned size) {
     if (!drop)
         return 0;
     if (index == DRAG_QUERY_COUNT)
@@ -107,20 +105,17 @@ unsigned DragQueryFile(HDROP drop, unsigned index, char *buffer, unsigned size)
     return length;
 }
 
-QString DragQueryFileName(HDROP drop, unsigned index)
-{
+QString DragQueryFileName(HDROP drop, unsigned index) {
     if (!drop || index >= unsigned(drop->names.size()))
         return {};
     return drop->names.at(int(index));
 }
 
-void DragFinish(HDROP drop)
-{
+void DragFinish(HDROP drop) {
     delete drop;
 }
 
-void simulateDrop(QWidget *window, const QStringList &localPaths)
-{
+void simulateDrop(QWidget *window, const QStringList &localPaths) {
     if (!window)
         return;
     QMimeData mime;

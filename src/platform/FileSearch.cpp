@@ -6,8 +6,8 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cstring>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,7 +25,7 @@ constexpr int ERROR_NO_MORE_FILES = 18;
 struct SearchState {
     struct Entry {
         QString name;
-        QByteArray raw;  // the name as the file system spells it
+        QByteArray raw; // the name as the file system spells it
     };
     QByteArray folder;
     QList<Entry> entries;
@@ -36,15 +36,13 @@ namespace {
 
 // Strict decoding: a name with bytes that are not UTF-8 cannot be shown or opened by its
 // QString form, so it is left out.
-bool decodeName(const char *raw, QString &name)
-{
+bool decodeName(const char *raw, QString &name) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     name = decoder(QByteArrayView(raw));
     return !decoder.hasError();
 }
 
-QRegularExpression maskExpression(const QString &mask)
-{
+QRegularExpression maskExpression(const QString &mask) {
     QString pattern;
     for (const QChar c : mask) {
         if (c == u'*')
@@ -61,8 +59,7 @@ QRegularExpression maskExpression(const QString &mask)
 
 // Size and attributes are looked up only for the entry handed out, so listing a big folder
 // costs one readdir pass.
-void fill(TSearchRec &rec, const SearchState &state, const SearchState::Entry &entry)
-{
+void fill(TSearchRec &rec, const SearchState &state, const SearchState::Entry &entry) {
     const QByteArray path = state.folder + '/' + entry.raw;
     struct stat st {};
     const bool known = ::stat(path.constData(), &st) == 0;
@@ -78,8 +75,7 @@ void fill(TSearchRec &rec, const SearchState &state, const SearchState::Entry &e
         rec.Attr = faArchive;
 }
 
-int errorOf(int error)
-{
+int errorOf(int error) {
     switch (error) {
     case ENOENT:
     case ENOTDIR:
@@ -91,13 +87,14 @@ int errorOf(int error)
 
 } // namespace
 
-int FindFirst(const QString &pattern, int attr, TSearchRec &rec)
-{
-    Q_UNUSED(attr);  // only regular files are ever reported
+int FindFirst(const QString &pattern, int attr, TSearchRec &rec) {
+    Q_UNUSED(attr); // only regular files are ever reported
     rec = TSearchRec();
 
     const qsizetype slash = pattern.lastIndexOf(u'/');
-    const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : pattern.left(slash);
+    const QString folder = slash < 0    ? QStringLiteral(".")
+                           : slash == 0 ? QStringLiteral("/")
+                                        : pattern.left(slash);
     const QString mask = slash < 0 ? pattern : pattern.mid(slash + 1);
     const QRegularExpression matcher = maskExpression(mask.isEmpty() ? QStringLiteral("*") : mask);
 
@@ -151,8 +148,7 @@ int FindFirst(const QString &pattern, int attr, TSearchRec &rec)
     return 0;
 }
 
-int FindNext(TSearchRec &rec)
-{
+int FindNext(TSearchRec &rec) {
     SearchState *state = rec.state.get();
     if (!state || state->next >= state->entries.size())
         return ERROR_NO_MORE_FILES;
@@ -160,8 +156,7 @@ int FindNext(TSearchRec &rec)
     return 0;
 }
 
-void FindClose(TSearchRec &rec)
-{
+void FindClose(TSearchRec &rec) {
     rec.state.reset();
 }
 

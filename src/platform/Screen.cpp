@@ -9,8 +9,7 @@ namespace platform {
 namespace {
 TCursor g_cursor = crDefault;
 
-Qt::CursorShape shapeOf(TCursor cursor)
-{
+Qt::CursorShape shapeOf(TCursor cursor) {
     switch (cursor) {
     case crNone:
         return Qt::BlankCursor;
@@ -24,24 +23,20 @@ Qt::CursorShape shapeOf(TCursor cursor)
 }
 } // namespace
 
-QSize screenSize()
-{
+QSize screenSize() {
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().size() : QSize();
 }
 
-QPoint cursorPos()
-{
+QPoint cursorPos() {
     return QCursor::pos();
 }
 
-TCursor screenCursor()
-{
+TCursor screenCursor() {
     return g_cursor;
 }
 
-void setScreenCursor(TCursor cursor)
-{
+void setScreenCursor(TCursor cursor) {
     // Only one override of ours is ever on the application's stack: change it in place.
     if (cursor == crDefault) {
         if (g_cursor != crDefault)

@@ -14,8 +14,8 @@ namespace {
 // the slider follows the bar's resize events itself.
 class FillSlider final : public QSlider {
 public:
-    explicit FillSlider(QWidget *parent) : QSlider(Qt::Horizontal, parent)
-    {
+    explicit FillSlider(QWidget *parent)
+        : QSlider(Qt::Horizontal, parent) {
         setTickPosition(QSlider::NoTicks);
         setTracking(true);
         setGeometry(parent->rect());
@@ -23,8 +23,7 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
+    bool eventFilter(QObject *watched, QEvent *event) override {
         if (watched == parentWidget() && event->type() == QEvent::Resize)
             setGeometry(parentWidget()->rect());
         return QSlider::eventFilter(watched, event);
@@ -33,8 +32,9 @@ protected:
 
 } // namespace
 
-TrackBar::TrackBar(QWidget *parent) : QWidget(parent), m_slider(new FillSlider(this))
-{
+TrackBar::TrackBar(QWidget *parent)
+    : QWidget(parent)
+    , m_slider(new FillSlider(this)) {
     setFocusProxy(m_slider);
     syncSlider();
     // Every user step (drag, click on the groove, keys, wheel) lands in valueChanged; our own
@@ -42,8 +42,7 @@ TrackBar::TrackBar(QWidget *parent) : QWidget(parent), m_slider(new FillSlider(t
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) { setPosition(value); });
 }
 
-void TrackBar::setMin(int min)
-{
+void TrackBar::setMin(int min) {
     if (min == m_min)
         return;
     m_min = std::min(min, m_max - 1);
@@ -52,8 +51,7 @@ void TrackBar::setMin(int min)
         setPosition(m_min);
 }
 
-void TrackBar::setMax(int max)
-{
+void TrackBar::setMax(int max) {
     if (max == m_max)
         return;
     m_max = std::max(max, m_min + 1);
@@ -62,8 +60,7 @@ void TrackBar::setMax(int max)
         setPosition(m_max);
 }
 
-void TrackBar::setPosition(int position)
-{
+void TrackBar::setPosition(int position) {
     if (position == m_position)
         return;
     m_position = std::clamp(position, m_min, m_max);
@@ -71,21 +68,18 @@ void TrackBar::setPosition(int position)
     emit changed();
 }
 
-Qt::Orientation TrackBar::orientation() const
-{
+Qt::Orientation TrackBar::orientation() const {
     return m_slider->orientation();
 }
 
-void TrackBar::setOrientation(Qt::Orientation orientation)
-{
+void TrackBar::setOrientation(Qt::Orientation orientation) {
     m_slider->setOrientation(orientation);
     // QSlider already puts the maximum at the top of a vertical bar.
     m_slider->setInvertedAppearance(false);
     m_slider->setInvertedControls(false);
 }
 
-void TrackBar::syncSlider()
-{
+void TrackBar::syncSlider() {
     const QSignalBlocker blocker(m_slider);
     m_slider->setRange(m_min, m_max);
     m_slider->setValue(m_position);
