@@ -33,6 +33,7 @@ private slots:
     void dropReachesForm();
     void nonLocalUrlsSkipped();
     void offStopsDrops();
+    void survivesWindowFlags_data();
     void survivesWindowFlags();
     void plainWidgetIsFinished();
 };
@@ -130,13 +131,27 @@ void TestDragDrop::offStopsDrops() {
     QVERIFY(form.drops.isEmpty());
 }
 
+void TestDragDrop::survivesWindowFlags_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("window flags") << "flags";
+    QTest::newRow("border style") << "border";
+    QTest::newRow("form style") << "form";
+}
+
 void TestDragDrop::survivesWindowFlags() {
+    QFETCH(QString, change);
     DropForm form;
     DragAcceptFiles(&form, true);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    form.show();
+    if (change == "flags") {
+        form.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        form.show();
+    } else if (change == "border") {
+        form.setBorderStyle(BorderStyle::bsNone);
+    } else {
+        form.setFormStyle(FormStyle::fsStayOnTop);
+    }
     QVERIFY(form.acceptDrops());
     simulateDrop(&form, {QStringLiteral("/tmp/a.swf")});
     QCOMPARE(form.drops, QList<QStringList>{{QStringLiteral("/tmp/a.swf")}});
