@@ -194,7 +194,9 @@ void MovieLoader::loadUrl(const QString &location, const QUrl &url)
     request.setTransferTimeout(m_transferTimeoutMs);
     QNetworkReply *reply = m_network->get(request);
     m_reply = reply;
-    const QString tooLarge = QStringLiteral("the movie is larger than %1 MiB").arg(m_sizeCap >> 20);
+    const QString tooLarge = m_sizeCap % (1024 * 1024) == 0
+                                 ? QStringLiteral("the movie is larger than %1 MiB").arg(m_sizeCap >> 20)
+                                 : QStringLiteral("the movie is larger than %1 bytes").arg(m_sizeCap);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, tooLarge] {
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (reply == m_reply && length > m_sizeCap)
