@@ -177,3 +177,6 @@ std::unique_ptr<MovieControl> createFlashControl(QWidget *parent)
 }
 
 } // namespace movie
+
+// Compiled here rather than in the shared moc object, so users of the movie control link only what they use.
+#include "moc_FlashWidget.cpp"

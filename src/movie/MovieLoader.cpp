@@ -279,3 +279,5 @@ void MovieLoader::deliver(quint64 generation, const Result &result)
 }
 
 } // namespace movie
+
+#include "moc_MovieLoader.cpp"
