@@ -28,8 +28,7 @@ Q_DECLARE_METATYPE(SwfWriter::Container)
 
 namespace {
 
-QByteArray movieBytes(int frames, Container container = Container::Fws, double rate = 24)
-{
+QByteArray movieBytes(int frames, Container container = Container::Fws, double rate = 24) {
     SwfWriter w;
     w.setFrameRate(rate).setBackgroundColor(QColor(0x20, 0x80, 0x40)).showFrame(frames).end();
     return w.build(container);
@@ -74,16 +73,16 @@ private:
     std::function<void(const QString &)> m_previousSink;
 };
 
-void TestFlashControl::initTestCase()
-{
+void TestFlashControl::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
     m_previousSink = movie::setErrorSink([this](const QString &message) { m_errors.append(message); });
 }
 
-void TestFlashControl::cleanupTestCase() { movie::setErrorSink(m_previousSink); }
+void TestFlashControl::cleanupTestCase() {
+    movie::setErrorSink(m_previousSink);
+}
 
-void TestFlashControl::init()
-{
+void TestFlashControl::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_parent = std::make_unique<QWidget>();
@@ -92,16 +91,14 @@ void TestFlashControl::init()
     m_errors.clear();
 }
 
-void TestFlashControl::cleanup()
-{
+void TestFlashControl::cleanup() {
     m_control.reset();
     m_parent.reset();
     waitForLoads();
     m_dir.reset();
 }
 
-QString TestFlashControl::write(const QString &name, const QByteArray &bytes)
-{
+QString TestFlashControl::write(const QString &name, const QByteArray &bytes) {
     const QString path = m_dir->filePath(name);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
@@ -110,22 +107,19 @@ QString TestFlashControl::write(const QString &name, const QByteArray &bytes)
 }
 
 // Lets every decode finish and every queued result arrive.
-void TestFlashControl::waitForLoads()
-{
+void TestFlashControl::waitForLoads() {
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
 }
 
-void TestFlashControl::loadsFile_data()
-{
+void TestFlashControl::loadsFile_data() {
     QTest::addColumn<SwfWriter::Container>("container");
     QTest::newRow("FWS") << Container::Fws;
     QTest::newRow("CWS") << Container::Cws;
     QTest::newRow("ZWS") << Container::Zws;
 }
 
-void TestFlashControl::loadsFile()
-{
+void TestFlashControl::loadsFile() {
     QFETCH(SwfWriter::Container, container);
     const QString path = write("a.swf", movieBytes(3, container));
     QList<int> states;
@@ -147,8 +141,7 @@ void TestFlashControl::loadsFile()
     QVERIFY(m_errors.isEmpty());
 }
 
-void TestFlashControl::frameClock()
-{
+void TestFlashControl::frameClock() {
     QSignalSpy ready(m_control.get(), &movie::MovieControl::readyStateChange);
     m_control->setMovie(write("a.swf", movieBytes(3)));
     QVERIFY(ready.wait(5000));
@@ -181,8 +174,7 @@ void TestFlashControl::frameClock()
     QCOMPARE(m_control->stage()->frame(), 0);
 }
 
-void TestFlashControl::clockRunsAtTheMovieRate()
-{
+void TestFlashControl::clockRunsAtTheMovieRate() {
     QSignalSpy ready(m_control.get(), &movie::MovieControl::readyStateChange);
     m_control->setMovie(write("fast.swf", movieBytes(3, Container::Fws, 100)));
     QVERIFY(ready.wait(5000));
@@ -194,8 +186,7 @@ void TestFlashControl::clockRunsAtTheMovieRate()
     QCOMPARE(m_control->frameInterval(), 83); // 12 frames a second
 }
 
-void TestFlashControl::noMovie()
-{
+void TestFlashControl::noMovie() {
     QCOMPARE(m_control->frameNum(), 0);
     QCOMPARE(m_control->totalFrames(), 0);
     m_control->play();
@@ -207,8 +198,7 @@ void TestFlashControl::noMovie()
     QCOMPARE(m_control->widget()->parentWidget(), m_parent.get());
 }
 
-void TestFlashControl::unload()
-{
+void TestFlashControl::unload() {
     QSignalSpy ready(m_control.get(), &movie::MovieControl::readyStateChange);
     m_control->setMovie(write("a.swf", movieBytes(3)));
     QVERIFY(ready.wait(5000));
@@ -220,8 +210,7 @@ void TestFlashControl::unload()
     QVERIFY(!m_control->playing());
 }
 
-void TestFlashControl::setMovieThrows_data()
-{
+void TestFlashControl::setMovieThrows_data() {
     QTest::addColumn<QString>("location"); // "<dir>" stands for the temporary folder
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing") << "<dir>/none.swf"
@@ -246,8 +235,7 @@ void TestFlashControl::setMovieThrows_data()
                                 << "the address scheme \"javascript\" is not supported";
 }
 
-void TestFlashControl::setMovieThrows()
-{
+void TestFlashControl::setMovieThrows() {
     QFETCH(QString, location);
     QFETCH(QString, reason);
     QVERIFY(QDir(m_dir->path()).mkdir("sub"));
@@ -273,8 +261,7 @@ void TestFlashControl::setMovieThrows()
     QCOMPARE(m_control->totalFrames(), 0);
 }
 
-void TestFlashControl::corruptAfterTheCheck()
-{
+void TestFlashControl::corruptAfterTheCheck() {
     QSignalSpy ready(m_control.get(), &movie::MovieControl::readyStateChange);
     m_control->setMovie(write("good.swf", movieBytes(3)));
     QVERIFY(ready.wait(5000));
@@ -284,7 +271,8 @@ void TestFlashControl::corruptAfterTheCheck()
     const QString path = write("bad.swf", bad);
     m_control->setMovie(path);
     QTRY_COMPARE_WITH_TIMEOUT(m_errors.size(), 1, 5000);
-    QCOMPARE(m_errors.first(), QStringLiteral("Cannot open movie \"%1\": the compressed data is corrupt").arg(path));
+    QCOMPARE(m_errors.first(),
+             QStringLiteral("Cannot open movie \"%1\": the compressed data is corrupt").arg(path));
     waitForLoads();
     QCOMPARE(ready.count(), 1);
     QCOMPARE(m_control->totalFrames(), 0);
@@ -292,8 +280,7 @@ void TestFlashControl::corruptAfterTheCheck()
     QVERIFY(!m_control->playing());
 }
 
-void TestFlashControl::pathsAreTakenAsGiven_data()
-{
+void TestFlashControl::pathsAreTakenAsGiven_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("relative");
     QTest::newRow("hash") << "a#b.swf" << false;
@@ -303,8 +290,7 @@ void TestFlashControl::pathsAreTakenAsGiven_data()
     QTest::newRow("colon inside") << "a:b.swf" << true;
 }
 
-void TestFlashControl::pathsAreTakenAsGiven()
-{
+void TestFlashControl::pathsAreTakenAsGiven() {
     QFETCH(QString, name);
     QFETCH(bool, relative);
     const QString path = write(name, movieBytes(2));
@@ -322,8 +308,7 @@ void TestFlashControl::pathsAreTakenAsGiven()
     QCOMPARE(m_control->totalFrames(), 2);
 }
 
-void TestFlashControl::newerMovieWins()
-{
+void TestFlashControl::newerMovieWins() {
     QSignalSpy ready(m_control.get(), &movie::MovieControl::readyStateChange);
     m_control->setMovie(write("a.swf", movieBytes(3, Container::Cws)));
     m_control->setMovie(write("b.swf", movieBytes(5)));
@@ -333,8 +318,7 @@ void TestFlashControl::newerMovieWins()
     QCOMPARE(m_control->totalFrames(), 5);
 }
 
-void TestFlashControl::http_data()
-{
+void TestFlashControl::http_data() {
     QTest::addColumn<QString>("path"); // "refused" points at a closed port
     QTest::addColumn<qint64>("sizeCap");
     QTest::addColumn<QString>("reason"); // empty: the movie loads
@@ -348,8 +332,7 @@ void TestFlashControl::http_data()
     QTest::newRow("too large") << "/a.swf" << qint64(20) << "the movie is larger than 20 bytes";
 }
 
-void TestFlashControl::http()
-{
+void TestFlashControl::http() {
     QFETCH(QString, path);
     QFETCH(qint64, sizeCap);
     QFETCH(QString, reason);
@@ -378,14 +361,14 @@ void TestFlashControl::http()
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(m_errors.size(), 1, 5000);
         const QString message = m_errors.first();
-        QVERIFY2(message.startsWith(QStringLiteral("Cannot open movie \"%1\": ").arg(url)), qPrintable(message));
+        QVERIFY2(message.startsWith(QStringLiteral("Cannot open movie \"%1\": ").arg(url)),
+                 qPrintable(message));
         QVERIFY2(message.contains(reason, Qt::CaseInsensitive), qPrintable(message));
         QCOMPARE(ready.count(), 0);
     }
 }
 
-void TestFlashControl::largeMovieDoesNotBlock()
-{
+void TestFlashControl::largeMovieDoesNotBlock() {
     SwfWriter w;
     w.tag(87, QByteArray(20 * 1024 * 1024, '\x5a')).showFrame().end();
     const QString path = write("large.swf", w.build(Container::Cws));
@@ -404,8 +387,7 @@ void TestFlashControl::largeMovieDoesNotBlock()
     QCOMPARE(m_control->totalFrames(), 1);
 }
 
-void TestFlashControl::stageShowsAll()
-{
+void TestFlashControl::stageShowsAll() {
     movie::FlashStage *stage = m_control->stage();
     QCOMPARE(stage->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(stage->focusPolicy(), Qt::StrongFocus);
@@ -425,8 +407,7 @@ void TestFlashControl::stageShowsAll()
     QVERIFY(stage->findChildren<QWidget *>().isEmpty());
 }
 
-void TestFlashControl::destructionOrder()
-{
+void TestFlashControl::destructionOrder() {
     SwfWriter w;
     w.tag(87, QByteArray(4 * 1024 * 1024, '\x01')).showFrame().end();
     const QString path = write("big.swf", w.build(Container::Cws));

@@ -1,6 +1,6 @@
-#include "support/SwfWriter.h"
 #include "movie/SwfReader.h"
 #include "platform/Exception.h"
+#include "support/SwfWriter.h"
 
 #include <QTest>
 
@@ -12,8 +12,7 @@ Q_DECLARE_METATYPE(SwfWriter::Container)
 
 namespace {
 
-SwfWriter threeFrames()
-{
+SwfWriter threeFrames() {
     SwfWriter w;
     w.setBackgroundColor(QColor(0x12, 0x34, 0x56)).showFrame(3).end();
     return w;
@@ -31,8 +30,7 @@ private slots:
     void tagsPointIntoTheData();
 };
 
-void TestSwfReader::badInput_data()
-{
+void TestSwfReader::badInput_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("error");
 
@@ -48,9 +46,10 @@ void TestSwfReader::badInput_data()
     for (const quint32 declared : {0u, 7u, 8u}) {
         QTest::addRow("declared length %u", declared)
             << threeFrames().setDeclaredLength(declared).build()
-            << (declared == 0 ? QStringLiteral("the movie declares a length of 0 bytes")
-                              : QStringLiteral("the movie declares a length of %1 bytes, too short for its header")
-                                    .arg(declared));
+            << (declared == 0
+                    ? QStringLiteral("the movie declares a length of 0 bytes")
+                    : QStringLiteral("the movie declares a length of %1 bytes, too short for its header")
+                          .arg(declared));
     }
     QTest::newRow("declared length 2^32-1")
         << threeFrames().setDeclaredLength(0xFFFFFFFFu).build()
@@ -92,18 +91,17 @@ void TestSwfReader::badInput_data()
         b.replace(13, 4, QByteArray(4, char(0xff)));
         return b;
     }() << "the compressed data asks for too much memory (4096 MiB) to unpack";
-    QTest::newRow("ZWS without its LZMA header") << threeFrames().build(Container::Zws).left(14)
-                                                 << "the movie is truncated";
-    QTest::newRow("long tag length 0xFFFFFFFF")
-        << SwfWriter().showFrame().tagHeader(2, 0xFFFFFFFFu).build() << "tag length past the end of the movie";
+    QTest::newRow("ZWS without its LZMA header")
+        << threeFrames().build(Container::Zws).left(14) << "the movie is truncated";
+    QTest::newRow("long tag length 0xFFFFFFFF") << SwfWriter().showFrame().tagHeader(2, 0xFFFFFFFFu).build()
+                                                << "tag length past the end of the movie";
     QTest::newRow("tag length past the end")
         << SwfWriter().showFrame().tagHeader(2, 100).tag(1).build() << "tag length past the end of the movie";
     QTest::newRow("short SetBackgroundColor")
         << SwfWriter().tag(9, "\x01\x02").end().build() << "a SetBackgroundColor tag is too short";
 }
 
-void TestSwfReader::badInput()
-{
+void TestSwfReader::badInput() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, error);
     try {
@@ -114,8 +112,7 @@ void TestSwfReader::badInput()
     }
 }
 
-void TestSwfReader::goodMovie_data()
-{
+void TestSwfReader::goodMovie_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("version");
     QTest::addColumn<QRect>("frameRect");
@@ -127,7 +124,8 @@ void TestSwfReader::goodMovie_data()
     const QColor bg(0x12, 0x34, 0x56);
     for (const auto &[name, container] :
          {std::pair{"FWS", Container::Fws}, {"CWS", Container::Cws}, {"ZWS", Container::Zws}}) {
-        QTest::addRow("%s", name) << threeFrames().setVersion(9).build(container) << 9 << rect << 24.0 << 3 << bg;
+        QTest::addRow("%s", name) << threeFrames().setVersion(9).build(container) << 9 << rect << 24.0 << 3
+                                  << bg;
     }
     QTest::newRow("odd rectangle and rate")
         << SwfWriter().setFrameRect(QRect(-40, 20, 321, 4000)).setFrameRate(29.97).showFrame().end().build()
@@ -142,12 +140,11 @@ void TestSwfReader::goodMovie_data()
     QTest::newRow("declared larger, End present")
         << threeFrames().setDeclaredLength(5000).build() << 10 << rect << 24.0 << 3 << bg;
     QTest::newRow("no End tag") << SwfWriter().showFrame(2).build() << 10 << rect << 24.0 << 2 << QColor();
-    QTest::newRow("junk after the declared length") << threeFrames().build() + QByteArray(50, '\x7f') << 10
-                                                    << rect << 24.0 << 3 << bg;
+    QTest::newRow("junk after the declared length")
+        << threeFrames().build() + QByteArray(50, '\x7f') << 10 << rect << 24.0 << 3 << bg;
 }
 
-void TestSwfReader::goodMovie()
-{
+void TestSwfReader::goodMovie() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, version);
     QFETCH(QRect, frameRect);
@@ -169,8 +166,7 @@ void TestSwfReader::goodMovie()
     QCOMPARE(m.backgroundColor.value_or(QColor()), background);
 }
 
-void TestSwfReader::tagsPointIntoTheData()
-{
+void TestSwfReader::tagsPointIntoTheData() {
     SwfWriter w;
     w.tag(2, "short").tag(87, "long form", true).showFrame().end();
     const movie::Movie m = SwfReader::read(w.build(Container::Zws));

@@ -5,8 +5,8 @@
 
 namespace testsupport {
 
-LocalHttpServer::LocalHttpServer(QObject *parent) : QObject(parent)
-{
+LocalHttpServer::LocalHttpServer(QObject *parent)
+    : QObject(parent) {
     m_server.listen(QHostAddress::LocalHost);
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
@@ -29,27 +29,27 @@ LocalHttpServer::LocalHttpServer(QObject *parent) : QObject(parent)
     });
 }
 
-void LocalHttpServer::serve(const QString &path, const QByteArray &body)
-{
+void LocalHttpServer::serve(const QString &path, const QByteArray &body) {
     m_routes.insert(path, {Route::Kind::Body, body});
 }
 
-void LocalHttpServer::redirect(const QString &path, const QString &location)
-{
+void LocalHttpServer::redirect(const QString &path, const QString &location) {
     m_routes.insert(path, {Route::Kind::Redirect, location.toUtf8()});
 }
 
-void LocalHttpServer::neverAnswer(const QString &path) { m_routes.insert(path, {Route::Kind::NeverAnswer, {}}); }
+void LocalHttpServer::neverAnswer(const QString &path) {
+    m_routes.insert(path, {Route::Kind::NeverAnswer, {}});
+}
 
-void LocalHttpServer::closeAtOnce(const QString &path) { m_routes.insert(path, {Route::Kind::Close, {}}); }
+void LocalHttpServer::closeAtOnce(const QString &path) {
+    m_routes.insert(path, {Route::Kind::Close, {}});
+}
 
-QString LocalHttpServer::url(const QString &path) const
-{
+QString LocalHttpServer::url(const QString &path) const {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
 }
 
-void LocalHttpServer::answer(QTcpSocket *socket, const QString &path)
-{
+void LocalHttpServer::answer(QTcpSocket *socket, const QString &path) {
     requests.append(path);
     const auto it = m_routes.constFind(path);
     QByteArray response;

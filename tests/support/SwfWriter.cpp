@@ -8,22 +8,19 @@
 namespace testsupport {
 namespace {
 
-void putLe16(QByteArray &out, std::uint16_t v)
-{
+void putLe16(QByteArray &out, std::uint16_t v) {
     out.append(char(v & 0xff));
     out.append(char(v >> 8));
 }
 
-void putLe32(QByteArray &out, std::uint32_t v)
-{
+void putLe32(QByteArray &out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
         out.append(char((v >> (8 * i)) & 0xff));
 }
 
 class BitWriter {
 public:
-    void put(std::uint32_t value, int bits)
-    {
+    void put(std::uint32_t value, int bits) {
         for (int i = bits - 1; i >= 0; --i) {
             if (m_bit == 0)
                 m_out.append('\0');
@@ -39,8 +36,7 @@ private:
     int m_bit = 0;
 };
 
-int signedBits(int v)
-{
+int signedBits(int v) {
     int bits = 1;
     while (v < -(1 << (bits - 1)) || v >= (1 << (bits - 1)))
         ++bits;
@@ -49,44 +45,37 @@ int signedBits(int v)
 
 } // namespace
 
-SwfWriter &SwfWriter::setVersion(int version)
-{
+SwfWriter &SwfWriter::setVersion(int version) {
     m_version = version;
     return *this;
 }
 
-SwfWriter &SwfWriter::setFrameRect(const QRect &twips)
-{
+SwfWriter &SwfWriter::setFrameRect(const QRect &twips) {
     m_frameRect = twips;
     return *this;
 }
 
-SwfWriter &SwfWriter::setFrameRate(double fps)
-{
+SwfWriter &SwfWriter::setFrameRate(double fps) {
     m_frameRate = static_cast<std::uint16_t>(fps * 256 + 0.5);
     return *this;
 }
 
-SwfWriter &SwfWriter::setFrameCount(int count)
-{
+SwfWriter &SwfWriter::setFrameCount(int count) {
     m_frameCount = count;
     return *this;
 }
 
-SwfWriter &SwfWriter::setDeclaredLength(std::uint32_t length)
-{
+SwfWriter &SwfWriter::setDeclaredLength(std::uint32_t length) {
     m_declaredLength = length;
     return *this;
 }
 
-SwfWriter &SwfWriter::setTruncateTo(qsizetype bytes)
-{
+SwfWriter &SwfWriter::setTruncateTo(qsizetype bytes) {
     m_truncateTo = bytes;
     return *this;
 }
 
-SwfWriter &SwfWriter::tag(int code, const QByteArray &payload, bool longHeader)
-{
+SwfWriter &SwfWriter::tag(int code, const QByteArray &payload, bool longHeader) {
     if (longHeader || payload.size() >= 0x3f) {
         putLe16(m_tags, std::uint16_t(code << 6 | 0x3f));
         putLe32(m_tags, std::uint32_t(payload.size()));
@@ -97,31 +86,29 @@ SwfWriter &SwfWriter::tag(int code, const QByteArray &payload, bool longHeader)
     return *this;
 }
 
-SwfWriter &SwfWriter::tagHeader(int code, std::uint32_t length)
-{
+SwfWriter &SwfWriter::tagHeader(int code, std::uint32_t length) {
     putLe16(m_tags, std::uint16_t(code << 6 | 0x3f));
     putLe32(m_tags, length);
     return *this;
 }
 
-SwfWriter &SwfWriter::setBackgroundColor(const QColor &color)
-{
+SwfWriter &SwfWriter::setBackgroundColor(const QColor &color) {
     const char rgb[3]{char(color.red()), char(color.green()), char(color.blue())};
     return tag(9, QByteArray(rgb, 3));
 }
 
-SwfWriter &SwfWriter::showFrame(int count)
-{
+SwfWriter &SwfWriter::showFrame(int count) {
     for (int i = 0; i < count; ++i)
         tag(1);
     m_showFrames += count;
     return *this;
 }
 
-SwfWriter &SwfWriter::end() { return tag(0); }
+SwfWriter &SwfWriter::end() {
+    return tag(0);
+}
 
-QByteArray SwfWriter::rect(const QRect &twips)
-{
+QByteArray SwfWriter::rect(const QRect &twips) {
     const int xmin = twips.x(), xmax = twips.x() + twips.width();
     const int ymin = twips.y(), ymax = twips.y() + twips.height();
     int bits = 0;
@@ -134,8 +121,7 @@ QByteArray SwfWriter::rect(const QRect &twips)
     return w.bytes();
 }
 
-QByteArray SwfWriter::body() const
-{
+QByteArray SwfWriter::body() const {
     QByteArray out = rect(m_frameRect);
     putLe16(out, m_frameRate);
     putLe16(out, std::uint16_t(m_frameCount.value_or(m_showFrames)));
@@ -143,8 +129,7 @@ QByteArray SwfWriter::body() const
     return out;
 }
 
-QByteArray SwfWriter::build(Container container) const
-{
+QByteArray SwfWriter::build(Container container) const {
     const QByteArray b = body();
     QByteArray out = wrap(container, m_version, m_declaredLength.value_or(std::uint32_t(8 + b.size())), b);
     if (m_truncateTo)
@@ -152,8 +137,8 @@ QByteArray SwfWriter::build(Container container) const
     return out;
 }
 
-QByteArray SwfWriter::wrap(Container container, int version, std::uint32_t declaredLength, const QByteArray &body)
-{
+QByteArray SwfWriter::wrap(Container container, int version, std::uint32_t declaredLength,
+                           const QByteArray &body) {
     QByteArray out;
     out.append(container == Container::Fws ? 'F' : container == Container::Cws ? 'C' : 'Z');
     out.append("WS");
@@ -178,19 +163,17 @@ QByteArray SwfWriter::wrap(Container container, int version, std::uint32_t decla
     return out;
 }
 
-QByteArray SwfWriter::zlib(const QByteArray &data)
-{
+QByteArray SwfWriter::zlib(const QByteArray &data) {
     uLongf size = compressBound(uLong(data.size()));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.constData()),
-                  uLong(data.size()), 1) != Z_OK)
+    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size,
+                  reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()), 1) != Z_OK)
         throw std::runtime_error("compress2 failed");
     out.resize(qsizetype(size));
     return out;
 }
 
-QByteArray SwfWriter::lzma(const QByteArray &data, QByteArray *properties)
-{
+QByteArray SwfWriter::lzma(const QByteArray &data, QByteArray *properties) {
     lzma_options_lzma options{};
     lzma_lzma_preset(&options, 1);
     lzma_filter filters[2]{{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
