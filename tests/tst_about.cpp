@@ -31,34 +31,38 @@ private:
     std::unique_ptr<FakeDialogs> m_dialogs;
 };
 
-void TestAbout::init()
-{
+void TestAbout::init() {
     m_dialogs = std::make_unique<FakeDialogs>();
 }
 
-void TestAbout::cleanup()
-{
+void TestAbout::cleanup() {
     m_dialogs.reset();
     QCOMPARE(Dlg, nullptr);
 }
 
-void TestAbout::captions_data()
-{
+void TestAbout::captions_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("ProductName") << "ProductName" << "产品：Quillow";
-    QTest::newRow("Version") << "Version" << "版本：3.0";
-    QTest::newRow("Copyright") << "Copyright" << "作者：Orlen";
-    QTest::newRow("lblQ") << "lblQ" << "Q    Q：100000";
-    QTest::newRow("Label1") << "Label1" << "邮箱：orlen@tovik.example";
-    QTest::newRow("lblDown") << "lblDown" << "下载地址：";
-    QTest::newRow("lblWenlo") << "lblWenlo" << "Tovik工作室：" + kSite;
-    QTest::newRow("Comments") << "Comments" << "Tovik工作室";
+    QTest::newRow("ProductName") << "ProductName"
+                                 << "产品：Quillow";
+    QTest::newRow("Version") << "Version"
+                             << "版本：3.0";
+    QTest::newRow("Copyright") << "Copyright"
+                               << "作者：Orlen";
+    QTest::newRow("lblQ") << "lblQ"
+                          << "Q    Q：100000";
+    QTest::newRow("Label1") << "Label1"
+                            << "邮箱：orlen@tovik.example";
+    QTest::newRow("lblDown") << "lblDown"
+                             << "下载地址：";
+    QTest::newRow("lblWenlo") << "lblWenlo"
+                              << "Tovik工作室：" + kSite;
+    QTest::newRow("Comments") << "Comments"
+                              << "Tovik工作室";
 }
 
-void TestAbout::captions()
-{
+void TestAbout::captions() {
     QFETCH(QString, name);
     QFETCH(QString, text);
 
@@ -68,8 +72,7 @@ void TestAbout::captions()
     QCOMPARE(label->text(), text);
 }
 
-void TestAbout::labelsFitTheirText()
-{
+void TestAbout::labelsFitTheirText() {
     TDlg dialog;
     const QList<QLabel *> labels = dialog.Panel1->findChildren<QLabel *>();
     QCOMPARE(labels.size(), 9);
@@ -84,8 +87,7 @@ void TestAbout::labelsFitTheirText()
     }
 }
 
-void TestAbout::layout()
-{
+void TestAbout::layout() {
     TDlg dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Tovik工作室"));
     QCOMPARE(dialog.size(), QSize(402, 259));
@@ -114,8 +116,7 @@ void TestAbout::layout()
     QCOMPARE(dialog.focusWidget(), dialog.btnOk);
 }
 
-void TestAbout::linkOpensPageAndBoxStays()
-{
+void TestAbout::linkOpensPageAndBoxStays() {
     bool open = false;
     m_dialogs->script = [&](QDialog &dialog) {
         auto &about = static_cast<TDlg &>(dialog);
@@ -130,8 +131,7 @@ void TestAbout::linkOpensPageAndBoxStays()
     QCOMPARE(m_dialogs->openedUrls, QList<QUrl>{QUrl(kSite)});
 }
 
-void TestAbout::freshBoxEachTime()
-{
+void TestAbout::freshBoxEachTime() {
     QList<QPointer<QDialog>> seen;
     m_dialogs->script = [&](QDialog &dialog) {
         seen << &dialog;
@@ -146,8 +146,7 @@ void TestAbout::freshBoxEachTime()
     QVERIFY(seen[1].isNull());
 }
 
-void TestAbout::closeButtonEndsWithOk()
-{
+void TestAbout::closeButtonEndsWithOk() {
     int result = -1;
     m_dialogs->script = [&](QDialog &dialog) {
         static_cast<TDlg &>(dialog).btnOk->click();
@@ -160,8 +159,7 @@ void TestAbout::closeButtonEndsWithOk()
 }
 
 // The real modal loop: Esc leaves the box open, Enter on the focused button closes it.
-void TestAbout::realModalLoop()
-{
+void TestAbout::realModalLoop() {
     bool openAfterEsc = false;
     int result = -1;
     m_dialogs->script = [&](QDialog &dialog) {
@@ -181,8 +179,7 @@ void TestAbout::realModalLoop()
     QCOMPARE(result, platform::mrOk);
 }
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     platform::Application app(argc, argv);
     TestAbout test;
     return QTest::qExec(&test, argc, argv);

@@ -11,14 +11,12 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
+QByteArray readAll(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeAll(const QString &path, const QByteArray &data)
-{
+void writeAll(const QString &path, const QByteArray &data) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -27,8 +25,7 @@ void writeAll(const QString &path, const QByteArray &data)
 
 // Undoes the desktop file's string escapes, then splits the Exec value into arguments with
 // its quoting rules, the way a launcher reads it.
-QStringList parseExec(const QString &raw)
-{
+QStringList parseExec(const QString &raw) {
     QString value;
     for (int i = 0; i < raw.size(); ++i) {
         if (raw[i] != u'\\' || i + 1 == raw.size()) {
@@ -123,16 +120,14 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void TestDesktopEntry::init()
-{
+void TestDesktopEntry::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir->path() + "/data"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->path() + "/config"));
 }
 
-void TestDesktopEntry::writesEntryAndDefaults()
-{
+void TestDesktopEntry::writesEntryAndDefaults() {
     platform::registerDesktopOpener("/usr/bin/quillow");
 
     QCOMPARE(readAll(desktopFile()),
@@ -144,10 +139,9 @@ void TestDesktopEntry::writesEntryAndDefaults()
              "MimeType=application/x-shockwave-flash;application/vnd.adobe.flash.movie;\n"
              "Terminal=false\n"
              "Categories=AudioVideo;Player;Video;\n");
-    QCOMPARE(readAll(mimeApps()),
-             "[Default Applications]\n"
-             "application/x-shockwave-flash=quillow.desktop\n"
-             "application/vnd.adobe.flash.movie=quillow.desktop\n");
+    QCOMPARE(readAll(mimeApps()), "[Default Applications]\n"
+                                  "application/x-shockwave-flash=quillow.desktop\n"
+                                  "application/vnd.adobe.flash.movie=quillow.desktop\n");
 
     const QString icon = m_dir->path() + "/data/icons/hicolor/scalable/apps/quillow.svg";
     QFile resource(":/resources/quillow.svg");
@@ -157,8 +151,7 @@ void TestDesktopEntry::writesEntryAndDefaults()
         QVERIFY(!QFile::exists(icon));
 }
 
-void TestDesktopEntry::secondCallWritesNothing()
-{
+void TestDesktopEntry::secondCallWritesNothing() {
     platform::registerDesktopOpener("/opt/quillow/quillow");
     const QList<QString> files = {desktopFile(), mimeApps()};
     // Back-date the files: a rewrite would give them a fresh time stamp.
@@ -183,25 +176,33 @@ void TestDesktopEntry::secondCallWritesNothing()
     QVERIFY(readAll(desktopFile()).contains("Exec=\"/opt/other/quillow\" %f\n"));
 }
 
-void TestDesktopEntry::execLine_data()
-{
+void TestDesktopEntry::execLine_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("exec");
 
-    QTest::newRow("plain") << "/usr/bin/quillow" << R"(Exec="/usr/bin/quillow" %f)";
-    QTest::newRow("space") << "/opt/my player/quillow" << R"(Exec="/opt/my player/quillow" %f)";
-    QTest::newRow("quote") << R"(/opt/a"b/quillow)" << R"(Exec="/opt/a\\"b/quillow" %f)";
-    QTest::newRow("dollar") << "/opt/$HOME/quillow" << R"(Exec="/opt/\\$HOME/quillow" %f)";
-    QTest::newRow("backquote") << "/opt/`id`/quillow" << R"(Exec="/opt/\\`id\\`/quillow" %f)";
-    QTest::newRow("backslash") << R"(/opt/a\b/quillow)" << R"(Exec="/opt/a\\\\b/quillow" %f)";
-    QTest::newRow("percent") << "/opt/100%f/quillow" << R"(Exec="/opt/100%%f/quillow" %f)";
-    QTest::newRow("injection") << R"(/opt/x" "--evil)" << R"(Exec="/opt/x\\" \\"--evil" %f)";
-    QTest::newRow("line break") << "/opt/a\nExec=evil" << R"(Exec="/opt/a\nExec=evil" %f)";
-    QTest::newRow("non-ASCII") << "/opt/播放器/quillow" << R"(Exec="/opt/播放器/quillow" %f)";
+    QTest::newRow("plain") << "/usr/bin/quillow"
+                           << R"(Exec="/usr/bin/quillow" %f)";
+    QTest::newRow("space") << "/opt/my player/quillow"
+                           << R"(Exec="/opt/my player/quillow" %f)";
+    QTest::newRow("quote") << R"(/opt/a"b/quillow)"
+                           << R"(Exec="/opt/a\\"b/quillow" %f)";
+    QTest::newRow("dollar") << "/opt/$HOME/quillow"
+                            << R"(Exec="/opt/\\$HOME/quillow" %f)";
+    QTest::newRow("backquote") << "/opt/`id`/quillow"
+                               << R"(Exec="/opt/\\`id\\`/quillow" %f)";
+    QTest::newRow("backslash") << R"(/opt/a\b/quillow)"
+                               << R"(Exec="/opt/a\\\\b/quillow" %f)";
+    QTest::newRow("percent") << "/opt/100%f/quillow"
+                             << R"(Exec="/opt/100%%f/quillow" %f)";
+    QTest::newRow("injection") << R"(/opt/x" "--evil)"
+                               << R"(Exec="/opt/x\\" \\"--evil" %f)";
+    QTest::newRow("line break") << "/opt/a\nExec=evil"
+                                << R"(Exec="/opt/a\nExec=evil" %f)";
+    QTest::newRow("non-ASCII") << "/opt/播放器/quillow"
+                               << R"(Exec="/opt/播放器/quillow" %f)";
 }
 
-void TestDesktopEntry::execLine()
-{
+void TestDesktopEntry::execLine() {
     QFETCH(QString, path);
     QFETCH(QString, exec);
 
@@ -210,12 +211,11 @@ void TestDesktopEntry::execLine()
     const QStringList lines = QString::fromUtf8(readAll(desktopFile())).split(u'\n');
     const QStringList execLines = lines.filter(QRegularExpression("^Exec="));
     QCOMPARE(execLines, QStringList{exec});
-    QCOMPARE(lines.size(), 9);  // eight keys and the final newline: nothing was split off
+    QCOMPARE(lines.size(), 9); // eight keys and the final newline: nothing was split off
     QCOMPARE(parseExec(exec.mid(5)), (QStringList{path, "%f"}));
 }
 
-void TestDesktopEntry::keepsOtherLinesOfMimeApps_data()
-{
+void TestDesktopEntry::keepsOtherLinesOfMimeApps_data() {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("after");
 
@@ -279,8 +279,7 @@ void TestDesktopEntry::keepsOtherLinesOfMimeApps_data()
                       "application/vnd.adobe.flash.movie=quillow.desktop\n");
 }
 
-void TestDesktopEntry::keepsOtherLinesOfMimeApps()
-{
+void TestDesktopEntry::keepsOtherLinesOfMimeApps() {
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
     writeAll(mimeApps(), before);
@@ -292,8 +291,7 @@ void TestDesktopEntry::keepsOtherLinesOfMimeApps()
     QCOMPARE(readAll(mimeApps()), after);
 }
 
-void TestDesktopEntry::unwritableFolderThrows()
-{
+void TestDesktopEntry::unwritableFolderThrows() {
     // A file where the applications folder should be.
     writeAll(m_dir->path() + "/data/applications", "not a folder");
     writeAll(mimeApps(), "[Default Applications]\ntext/plain=gedit.desktop\n");
@@ -308,8 +306,7 @@ void TestDesktopEntry::unwritableFolderThrows()
     QCOMPARE(readAll(mimeApps()), "[Default Applications]\ntext/plain=gedit.desktop\n");
 }
 
-void TestDesktopEntry::xdgMimeAgrees()
-{
+void TestDesktopEntry::xdgMimeAgrees() {
     const QString xdgMime = QStandardPaths::findExecutable("xdg-mime");
     const QString gio = QStandardPaths::findExecutable("gio");
     if (xdgMime.isEmpty() && gio.isEmpty())

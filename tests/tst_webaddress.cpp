@@ -15,8 +15,7 @@ const QString kTitle = QStringLiteral("Quillow");
 const QString kInvalid = QStringLiteral("输入的URL无效！");
 
 // Types text into the open dialog's address box and confirms it.
-void typeAndConfirm(TWebAddress &dialog, const QString &text)
-{
+void typeAndConfirm(TWebAddress &dialog, const QString &text) {
     dialog.edtWebAddress->setText(text);
     dialog.btnOk->click();
 }
@@ -42,20 +41,17 @@ private:
     std::unique_ptr<FakeDialogs> m_dialogs;
 };
 
-void TestWebAddress::init()
-{
+void TestWebAddress::init() {
     m_dialogs = std::make_unique<FakeDialogs>();
     platform::Application::instance()->setTitle(kTitle);
 }
 
-void TestWebAddress::cleanup()
-{
+void TestWebAddress::cleanup() {
     m_dialogs.reset();
     QCOMPARE(WebAddress, nullptr);
 }
 
-void TestWebAddress::layout()
-{
+void TestWebAddress::layout() {
     m_dialogs->script = [](QDialog &dialog) {
         auto &form = static_cast<TWebAddress &>(dialog);
         [&] {
@@ -84,16 +80,20 @@ void TestWebAddress::layout()
     TWebAddress::GetWebAddress();
 }
 
-void TestWebAddress::confirm_data()
-{
+void TestWebAddress::confirm_data() {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("accepted");  // null: refused
+    QTest::addColumn<QString>("accepted"); // null: refused
 
-    QTest::newRow("URL with blanks") << "  http://x/movie.SWF  " << "http://x/movie.SWF";
-    QTest::newRow("control characters") << "\t/films/a b.swf\r\n" << "/films/a b.swf";
-    QTest::newRow("file name") << "movie.swf" << "movie.swf";
-    QTest::newRow("mixed case") << "C:\\films\\Movie.Swf" << "C:\\films\\Movie.Swf";
-    QTest::newRow("extension only") << ".swf" << ".swf";
+    QTest::newRow("URL with blanks") << "  http://x/movie.SWF  "
+                                     << "http://x/movie.SWF";
+    QTest::newRow("control characters") << "\t/films/a b.swf\r\n"
+                                        << "/films/a b.swf";
+    QTest::newRow("file name") << "movie.swf"
+                               << "movie.swf";
+    QTest::newRow("mixed case") << "C:\\films\\Movie.Swf"
+                                << "C:\\films\\Movie.Swf";
+    QTest::newRow("extension only") << ".swf"
+                                    << ".swf";
     QTest::newRow("query string") << "http://x/movie.swf?id=1" << QString();
     QTest::newRow("no extension") << "http://host.com/page" << QString();
     QTest::newRow("dot in a folder") << "C:\\films.swf\\movie" << QString();
@@ -103,8 +103,7 @@ void TestWebAddress::confirm_data()
     QTest::newRow("blanks only") << "   " << QString();
 }
 
-void TestWebAddress::confirm()
-{
+void TestWebAddress::confirm() {
     QFETCH(QString, typed);
     QFETCH(QString, accepted);
 
@@ -115,7 +114,7 @@ void TestWebAddress::confirm()
         typeAndConfirm(form, typed);
         stillOpen = form.result() == 0;
         textAfter = form.edtWebAddress->text();
-        return platform::mrCancel;  // the title bar's close box, when the text was refused
+        return platform::mrCancel; // the title bar's close box, when the text was refused
     };
 
     const QString result = TWebAddress::GetWebAddress();
@@ -135,8 +134,7 @@ void TestWebAddress::confirm()
     }
 }
 
-void TestWebAddress::refusalThenCorrection()
-{
+void TestWebAddress::refusalThenCorrection() {
     m_dialogs->script = [](QDialog &dialog) {
         auto &form = static_cast<TWebAddress &>(dialog);
         typeAndConfirm(form, "http://x/movie");
@@ -150,8 +148,7 @@ void TestWebAddress::refusalThenCorrection()
     QCOMPARE(m_dialogs->messages.size(), 2);
 }
 
-void TestWebAddress::cancelReturnsEmpty_data()
-{
+void TestWebAddress::cancelReturnsEmpty_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("titleBar");
 
@@ -160,8 +157,7 @@ void TestWebAddress::cancelReturnsEmpty_data()
     QTest::newRow("close box, valid text") << "movie.swf" << true;
 }
 
-void TestWebAddress::cancelReturnsEmpty()
-{
+void TestWebAddress::cancelReturnsEmpty() {
     QFETCH(QString, typed);
     QFETCH(bool, titleBar);
 
@@ -181,8 +177,7 @@ void TestWebAddress::cancelReturnsEmpty()
     QVERIFY(m_dialogs->messages.isEmpty());
 }
 
-void TestWebAddress::freshDialogEachCall()
-{
+void TestWebAddress::freshDialogEachCall() {
     QList<QPointer<QDialog>> seen;
     m_dialogs->script = [&](QDialog &dialog) {
         auto &form = static_cast<TWebAddress &>(dialog);
@@ -200,8 +195,7 @@ void TestWebAddress::freshDialogEachCall()
 
 // The real modal loop: Esc is ignored, Enter clicks the focused OK button, which refuses the
 // empty box; Cancel then ends the loop.
-void TestWebAddress::realModalLoop()
-{
+void TestWebAddress::realModalLoop() {
     int shownWhileOpen = -1;
     bool escClosed = false;
     bool focusOnOk = false;
@@ -234,8 +228,7 @@ void TestWebAddress::realModalLoop()
     QCOMPARE(m_dialogs->messages.size(), 1);
 }
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     platform::Application app(argc, argv);
     TestWebAddress test;
     return QTest::qExec(&test, argc, argv);

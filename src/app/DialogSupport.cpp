@@ -8,8 +8,7 @@
 #include <QScreen>
 #include <QSvgRenderer>
 
-QString trimBlanksAndControls(const QString &text)
-{
+QString trimBlanksAndControls(const QString &text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && text[begin].unicode() <= 32)
@@ -19,18 +18,17 @@ QString trimBlanksAndControls(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-void centreOnScreen(QWidget *window)
-{
+void centreOnScreen(QWidget *window) {
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QSize frame = window->frameGeometry().size();
     const QRect area = screen->geometry();
-    window->move(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
+    window->move(area.x() + (area.width() - frame.width()) / 2,
+                 area.y() + (area.height() - frame.height()) / 2);
 }
 
-QPixmap iconPixmap(const QString &resource, const QSize &size)
-{
+QPixmap iconPixmap(const QString &resource, const QSize &size) {
     QSvgRenderer renderer(resource);
     if (!renderer.isValid())
         return {};
@@ -41,8 +39,7 @@ QPixmap iconPixmap(const QString &resource, const QSize &size)
     return pixmap;
 }
 
-void fitLabelToText(QLabel *label, bool growLeft)
-{
+void fitLabelToText(QLabel *label, bool growLeft) {
     const QFontMetrics metrics(label->font());
     const QRect text = metrics.boundingRect(label->text());
     // The frame's contents rect lies inside the label; keep that margin too.

@@ -6,8 +6,8 @@
 TDlg *Dlg = nullptr;
 
 TDlg::TDlg(QWidget *owner)
-    : platform::ModalForm(owner), m_ui(std::make_unique<Ui::TDlg>())
-{
+    : platform::ModalForm(owner)
+    , m_ui(std::make_unique<Ui::TDlg>()) {
     m_ui->setupUi(this);
     Panel1 = m_ui->Panel1;
     ProgramIcon = m_ui->ProgramIcon;
@@ -33,7 +33,8 @@ TDlg::TDlg(QWidget *owner)
     lblWenlo->setPalette(linkPalette);
 
     // The design's sizes were made for another font; a cut text is worse than a wider label.
-    for (QLabel *label : {ProductName, Version, Copyright, Label1, lblQ, lblDown, static_cast<QLabel *>(lblWenlo)})
+    for (QLabel *label :
+         {ProductName, Version, Copyright, Label1, lblQ, lblDown, static_cast<QLabel *>(lblWenlo)})
         fitLabelToText(label);
     // Anchored to the panel's right and bottom edges, so it grows to the left.
     fitLabelToText(Comments, true);
@@ -43,12 +44,10 @@ TDlg::TDlg(QWidget *owner)
 
 TDlg::~TDlg() = default;
 
-void TDlg::ShowAbout()
-{
+void TDlg::ShowAbout() {
     Dlg = new TDlg(nullptr);
     struct Release {
-        ~Release()
-        {
+        ~Release() {
             delete Dlg;
             Dlg = nullptr;
         }
@@ -56,8 +55,7 @@ void TDlg::ShowAbout()
     Dlg->showModal();
 }
 
-void TDlg::showEvent(QShowEvent *event)
-{
+void TDlg::showEvent(QShowEvent *event) {
     platform::ModalForm::showEvent(event);
     centreOnScreen(this);
 }

@@ -13,8 +13,7 @@ namespace {
 
 // The text from the last '.', '\' or ':' when that character is the dot; '/' ends nothing, so
 // a URL's query string belongs to its extension.
-QString extensionOf(const QString &text)
-{
+QString extensionOf(const QString &text) {
     for (qsizetype i = text.size() - 1; i >= 0; --i) {
         const QChar c = text[i];
         if (c == u'.')
@@ -25,8 +24,7 @@ QString extensionOf(const QString &text)
     return {};
 }
 
-QString asciiUpper(const QString &text)
-{
+QString asciiUpper(const QString &text) {
     QString upper = text;
     for (QChar &c : upper) {
         if (c >= u'a' && c <= u'z')
@@ -38,8 +36,8 @@ QString asciiUpper(const QString &text)
 } // namespace
 
 TWebAddress::TWebAddress(QWidget *owner)
-    : platform::ModalForm(owner), m_ui(std::make_unique<Ui::TWebAddress>())
-{
+    : platform::ModalForm(owner)
+    , m_ui(std::make_unique<Ui::TWebAddress>()) {
     m_ui->setupUi(this);
     btnOk = m_ui->btnOk;
     btnCancel = m_ui->btnCancel;
@@ -56,14 +54,12 @@ TWebAddress::TWebAddress(QWidget *owner)
 
 TWebAddress::~TWebAddress() = default;
 
-QString TWebAddress::GetWebAddress()
-{
+QString TWebAddress::GetWebAddress() {
     QString result;
     WebAddress = new TWebAddress(nullptr);
     // Freed on every way out, a fault in the modal loop included.
     struct Release {
-        ~Release()
-        {
+        ~Release() {
             delete WebAddress;
             WebAddress = nullptr;
         }
@@ -73,8 +69,7 @@ QString TWebAddress::GetWebAddress()
     return result;
 }
 
-void TWebAddress::btnOkClick()
-{
+void TWebAddress::btnOkClick() {
     const QString location = trimBlanksAndControls(edtWebAddress->text());
     if (asciiUpper(extensionOf(location)) == QLatin1String(".SWF")) {
         setModalResult(platform::mrOk);
@@ -84,13 +79,11 @@ void TWebAddress::btnOkClick()
                                    QStringLiteral("输入的URL无效！"), platform::MessageIcon::None);
 }
 
-void TWebAddress::btnCancelClick()
-{
+void TWebAddress::btnCancelClick() {
     edtWebAddress->clear();
 }
 
-void TWebAddress::showEvent(QShowEvent *event)
-{
+void TWebAddress::showEvent(QShowEvent *event) {
     platform::ModalForm::showEvent(event);
     centreOnScreen(this);
 }

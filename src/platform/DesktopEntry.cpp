@@ -15,15 +15,13 @@ namespace {
 const char *const kDesktopFileName = "quillow.desktop";
 const char *const kMimeTypes[] = {"application/x-shockwave-flash", "application/vnd.adobe.flash.movie"};
 
-void ensureFolder(const QString &folder)
-{
+void ensureFolder(const QString &folder) {
     if (!QDir().mkpath(folder))
         throw Exception(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
 }
 
 // Writes data to path unless the file already holds exactly these bytes.
-void writeIfDifferent(const QString &path, const QByteArray &data)
-{
+void writeIfDifferent(const QString &path, const QByteArray &data) {
     QFile current(path);
     if (current.open(QIODevice::ReadOnly) && current.readAll() == data)
         return;
@@ -32,13 +30,13 @@ void writeIfDifferent(const QString &path, const QByteArray &data)
     ensureFolder(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw Exception(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw Exception(
+            QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 
 QString desktopExecValue(const QString &programPath);
 
-QByteArray desktopEntry(const QString &programPath)
-{
+QByteArray desktopEntry(const QString &programPath) {
     QByteArray entry = "[Desktop Entry]\n"
                        "Type=Application\n"
                        "Name=Quillow\n";
@@ -53,14 +51,12 @@ QByteArray desktopEntry(const QString &programPath)
     return entry;
 }
 
-bool isGroupHeader(const QByteArray &line)
-{
+bool isGroupHeader(const QByteArray &line) {
     const QByteArray t = line.trimmed();
     return t.startsWith('[') && t.endsWith(']');
 }
 
-QByteArray keyOf(const QByteArray &line)
-{
+QByteArray keyOf(const QByteArray &line) {
     const QByteArray t = line.trimmed();
     if (t.isEmpty() || t.startsWith('#'))
         return {};
@@ -69,8 +65,7 @@ QByteArray keyOf(const QByteArray &line)
 }
 
 // Sets our keys in [Default Applications] and leaves every other byte as it was.
-QByteArray withOurDefaults(const QByteArray &original)
-{
+QByteArray withOurDefaults(const QByteArray &original) {
     const QByteArray group = "[Default Applications]";
     const QByteArray value = kDesktopFileName;
     QList<QByteArray> lines = original.split('\n');
@@ -127,15 +122,14 @@ QByteArray withOurDefaults(const QByteArray &original)
 
 // The path quoted and escaped so that no character of it breaks the line or injects an
 // argument, followed by the file placeholder.
-QString desktopExecValue(const QString &programPath)
-{
+QString desktopExecValue(const QString &programPath) {
     // Exec quoting first: inside double quotes '"', '`', '$' and '\' take a backslash.
     QString quoted;
     for (const QChar c : programPath) {
         if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
             quoted += u'\\';
         if (c == u'%')
-            quoted += u'%';  // a literal percent sign would otherwise start a field code
+            quoted += u'%'; // a literal percent sign would otherwise start a field code
         quoted += c;
     }
     // Then the string-value escapes of the desktop file itself, which the reader undoes first;
@@ -143,11 +137,20 @@ QString desktopExecValue(const QString &programPath)
     QString value;
     for (const QChar c : quoted) {
         switch (c.unicode()) {
-        case '\\': value += QStringLiteral("\\\\"); break;
-        case '\n': value += QStringLiteral("\\n"); break;
-        case '\r': value += QStringLiteral("\\r"); break;
-        case '\t': value += QStringLiteral("\\t"); break;
-        default: value += c;
+        case '\\':
+            value += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            value += QStringLiteral("\\n");
+            break;
+        case '\r':
+            value += QStringLiteral("\\r");
+            break;
+        case '\t':
+            value += QStringLiteral("\\t");
+            break;
+        default:
+            value += c;
         }
     }
     return u'"' + value + QStringLiteral("\" %f");
@@ -155,8 +158,7 @@ QString desktopExecValue(const QString &programPath)
 
 } // namespace
 
-void registerDesktopOpener(const QString &programPath)
-{
+void registerDesktopOpener(const QString &programPath) {
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (dataHome.isEmpty() || configHome.isEmpty())
@@ -167,14 +169,16 @@ void registerDesktopOpener(const QString &programPath)
 
     QFile icon(QStringLiteral(":/resources/quillow.svg"));
     if (icon.open(QIODevice::ReadOnly))
-        writeIfDifferent(dataHome + QStringLiteral("/icons/hicolor/scalable/apps/quillow.svg"), icon.readAll());
+        writeIfDifferent(dataHome + QStringLiteral("/icons/hicolor/scalable/apps/quillow.svg"),
+                         icon.readAll());
 
     const QString mimeApps = configHome + QStringLiteral("/mimeapps.list");
     QByteArray current;
     QFile file(mimeApps);
     if (file.exists()) {
         if (!file.open(QIODevice::ReadOnly))
-            throw Exception(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(mimeApps), file.errorString()));
+            throw Exception(QStringLiteral("Cannot read %1: %2")
+                                .arg(QDir::toNativeSeparators(mimeApps), file.errorString()));
         current = file.readAll();
     }
     writeIfDifferent(mimeApps, withOurDefaults(current));
