@@ -25,6 +25,7 @@ private slots:
     void linkOpensPageAndBoxStays();
     void freshBoxEachTime();
     void closeButtonEndsWithOk();
+    void realModalLoop_data();
     void realModalLoop();
 
 private:
@@ -158,15 +159,29 @@ void TestAbout::closeButtonEndsWithOk() {
     QCOMPARE(result, platform::mrOk);
 }
 
-// The real modal loop: Esc leaves the box open, Enter on the focused button closes it.
+// The real modal loop: Esc leaves the box open; Enter on the focused button and the title
+// bar's close box end it.
+void TestAbout::realModalLoop_data() {
+    QTest::addColumn<bool>("titleBar");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("Enter on the button") << false << platform::mrOk;
+    QTest::newRow("title bar") << true << platform::mrCancel;
+}
+
 void TestAbout::realModalLoop() {
+    QFETCH(bool, titleBar);
+    QFETCH(int, expected);
     bool openAfterEsc = false;
     int result = -1;
     m_dialogs->script = [&](QDialog &dialog) {
         QTimer::singleShot(0, &dialog, [&] {
             QTest::keyClick(&dialog, Qt::Key_Escape);
             openAfterEsc = dialog.isVisible();
-            QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+            if (titleBar)
+                dialog.close();
+            else
+                QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
             if (dialog.isVisible())
                 dialog.done(-1);
         });
@@ -176,7 +191,7 @@ void TestAbout::realModalLoop() {
 
     TDlg::ShowAbout();
     QVERIFY(openAfterEsc);
-    QCOMPARE(result, platform::mrOk);
+    QCOMPARE(result, expected);
 }
 
 int main(int argc, char **argv) {
