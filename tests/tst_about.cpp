@@ -1,6 +1,7 @@
 #include "app/UDlg.h"
 #include "platform/Application.h"
 #include "support/FakeDialogs.h"
+#include "support/TestMain.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -194,10 +195,6 @@ void TestAbout::realModalLoop() {
     QCOMPARE(result, expected);
 }
 
-int main(int argc, char **argv) {
-    platform::Application app(argc, argv);
-    TestAbout test;
-    return QTest::qExec(&test, argc, argv);
-}
+QUILLOW_TEST_MAIN(TestAbout)
 
 #include "tst_about.moc"

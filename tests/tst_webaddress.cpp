@@ -1,6 +1,7 @@
 #include "app/UWebAddress.h"
 #include "platform/Application.h"
 #include "support/FakeDialogs.h"
+#include "support/TestMain.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -228,10 +229,6 @@ void TestWebAddress::realModalLoop() {
     QCOMPARE(m_dialogs->messages.size(), 1);
 }
 
-int main(int argc, char **argv) {
-    platform::Application app(argc, argv);
-    TestWebAddress test;
-    return QTest::qExec(&test, argc, argv);
-}
+QUILLOW_TEST_MAIN(TestWebAddress)
 
 #include "tst_webaddress.moc"
