@@ -1,5 +1,7 @@
 #include "movie/ErrorSink.h"
 
+#include "platform/Application.h"
+
 #include <QtGlobal>
 
 namespace movie {
@@ -19,6 +21,8 @@ std::function<void(const QString &)> setErrorSink(std::function<void(const QStri
 void reportError(const QString &message) {
     if (sink())
         sink()(message);
+    else if (auto *app = platform::Application::instance())
+        app->showException(message);
     else
         qWarning("%s", qUtf8Printable(message));
 }

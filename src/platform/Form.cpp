@@ -8,9 +8,6 @@
 
 namespace platform {
 
-// The drop code defines the real one; a program that never links it never receives a drop.
-[[gnu::weak]] void DragFinish(HDROP) {}
-
 Form::Form(QWidget *parent)
     : QWidget(parent) {}
 
