@@ -41,7 +41,14 @@ public:
     qsizetype pos() const { return m_pos; }
     qsizetype left() const { return m_data.size() - m_pos; }
 
-    void align() { m_bit = 0; }
+    // Skips the rest of a partly read byte.
+    void align()
+    {
+        if (m_bit) {
+            m_bit = 0;
+            ++m_pos;
+        }
+    }
     std::uint32_t ub(int bits)
     {
         std::uint32_t v = 0;
