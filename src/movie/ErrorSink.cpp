@@ -5,21 +5,18 @@
 namespace movie {
 namespace {
 
-std::function<void(const QString &)> &sink()
-{
+std::function<void(const QString &)> &sink() {
     static std::function<void(const QString &)> s;
     return s;
 }
 
 } // namespace
 
-std::function<void(const QString &)> setErrorSink(std::function<void(const QString &)> s)
-{
+std::function<void(const QString &)> setErrorSink(std::function<void(const QString &)> s) {
     return std::exchange(sink(), std::move(s));
 }
 
-void reportError(const QString &message)
-{
+void reportError(const QString &message) {
     if (sink())
         sink()(message);
     else

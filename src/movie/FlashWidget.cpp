@@ -14,44 +14,39 @@ constexpr double kDefaultFrameRate = 12; // for movies that declare a rate of 0
 
 } // namespace
 
-FlashStage::FlashStage(QWidget *parent) : QWidget(parent)
-{
+FlashStage::FlashStage(QWidget *parent)
+    : QWidget(parent) {
     setProperty("align", QStringLiteral("alClient"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void FlashStage::setMovie(std::shared_ptr<const Movie> movie)
-{
+void FlashStage::setMovie(std::shared_ptr<const Movie> movie) {
     m_movie = std::move(movie);
     m_frame = 0;
     update();
 }
 
-void FlashStage::setFrame(int frame)
-{
+void FlashStage::setFrame(int frame) {
     if (frame == m_frame)
         return;
     m_frame = frame;
     update();
 }
 
-QColor FlashStage::backgroundColor() const
-{
+QColor FlashStage::backgroundColor() const {
     return m_movie && m_movie->backgroundColor ? *m_movie->backgroundColor : QColor(Qt::white);
 }
 
-QRectF FlashStage::movieArea() const
-{
+QRectF FlashStage::movieArea() const {
     if (!m_movie || m_movie->frameRect.width() <= 0 || m_movie->frameRect.height() <= 0)
         return rect();
     const QSizeF size = QSizeF(m_movie->frameRect.size()).scaled(QSizeF(this->size()), Qt::KeepAspectRatio);
     return QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
 }
 
-void FlashStage::paintEvent(QPaintEvent *)
-{
+void FlashStage::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.fillRect(rect(), backgroundColor());
     if (m_movie)
@@ -73,8 +68,7 @@ void FlashStage::paintFrame(QPainter &painter, const QRectF &target)
 FlashControl::FlashControl(QWidget *parent)
     : m_stage(new FlashStage(parent))
     , m_loader(new MovieLoader(this))
-    , m_clock(new QTimer(this))
-{
+    , m_clock(new QTimer(this)) {
     m_clock->setTimerType(Qt::PreciseTimer);
     connect(m_clock, &QTimer::timeout, this, &FlashControl::advanceFrame);
     connect(m_loader, &MovieLoader::loaded, this, &FlashControl::movieLoaded);
@@ -84,14 +78,12 @@ FlashControl::FlashControl(QWidget *parent)
     });
 }
 
-FlashControl::~FlashControl()
-{
+FlashControl::~FlashControl() {
     // The stage belongs to the parent's widget tree; it may be gone already.
     delete m_stage.data();
 }
 
-void FlashControl::setMovie(const QString &location)
-{
+void FlashControl::setMovie(const QString &location) {
     if (location.isEmpty()) {
         m_loader->cancel();
         unload();
@@ -103,10 +95,11 @@ void FlashControl::setMovie(const QString &location)
     m_location = location;
 }
 
-int FlashControl::totalFrames() const { return m_movie ? m_movie->frameCount : 0; }
+int FlashControl::totalFrames() const {
+    return m_movie ? m_movie->frameCount : 0;
+}
 
-void FlashControl::unload()
-{
+void FlashControl::unload() {
     m_clock->stop();
     m_playing = false;
     m_movie.reset();
@@ -118,8 +111,7 @@ void FlashControl::unload()
     }
 }
 
-void FlashControl::movieLoaded(std::shared_ptr<const Movie> movie)
-{
+void FlashControl::movieLoaded(std::shared_ptr<const Movie> movie) {
     m_movie = std::move(movie);
     m_frame = 0;
     m_player = std::make_shared<MoviePlayer>(m_movie);
@@ -134,36 +126,38 @@ void FlashControl::movieLoaded(std::shared_ptr<const Movie> movie)
     emit readyStateChange(4);
 }
 
-int FlashControl::frameInterval() const
-{
+int FlashControl::frameInterval() const {
     const double rate = m_movie && m_movie->frameRate > 0 ? m_movie->frameRate : kDefaultFrameRate;
     return std::max(1, qRound(1000.0 / rate));
 }
 
-void FlashControl::play()
-{
+void FlashControl::play() {
     if (totalFrames() == 0)
         return;
     m_playing = true;
     m_clock->start();
 }
 
-void FlashControl::stop()
-{
+void FlashControl::stop() {
     m_playing = false;
     // Sprites on stage play on while the main timeline halts.
     if (!m_player || !m_player->hasSprites())
         m_clock->stop();
 }
 
-void FlashControl::stopPlay() { stop(); }
+void FlashControl::stopPlay() {
+    stop();
+}
 
-void FlashControl::rewind() { showFrame(0); }
+void FlashControl::rewind() {
+    showFrame(0);
+}
 
-void FlashControl::gotoFrame(int frame) { showFrame(std::clamp(frame, 0, std::max(0, totalFrames() - 1))); }
+void FlashControl::gotoFrame(int frame) {
+    showFrame(std::clamp(frame, 0, std::max(0, totalFrames() - 1)));
+}
 
-void FlashControl::advanceFrame()
-{
+void FlashControl::advanceFrame() {
     if (m_player && m_player->tick() && m_stage)
         m_stage->update();
     if (!m_playing && m_clock->isActive())
@@ -173,8 +167,7 @@ void FlashControl::advanceFrame()
         showFrame((m_frame + 1) % total);
 }
 
-void FlashControl::showFrame(int frame)
-{
+void FlashControl::showFrame(int frame) {
     if (m_player) {
         // The frame's actions may stop, play or jump.
         m_player->showFrame(frame, m_playing);
@@ -191,25 +184,27 @@ void FlashControl::showFrame(int frame)
         m_stage->setFrame(frame);
 }
 
-void FlashControl::showVerb()
-{
+void FlashControl::showVerb() {
     if (!m_stage)
         return;
     m_stage->show();
     m_stage->update();
 }
 
-void FlashControl::setFocus()
-{
+void FlashControl::setFocus() {
     if (m_stage)
         m_stage->setFocus(Qt::OtherFocusReason);
 }
 
-bool FlashControl::visible() const { return m_stage && m_stage->isVisible(); }
+bool FlashControl::visible() const {
+    return m_stage && m_stage->isVisible();
+}
 
-std::unique_ptr<MovieControl> createFlashControl(QWidget *parent)
-{
+std::unique_ptr<MovieControl> createFlashControl(QWidget *parent) {
     return std::make_unique<FlashControl>(parent);
 }
 
 } // namespace movie
+
+// Compiled here rather than in the shared moc object, so users of the movie control link only what they use.
+#include "moc_FlashWidget.cpp"

@@ -19,8 +19,7 @@
 namespace movie {
 namespace {
 
-QString errnoReason(int error)
-{
+QString errnoReason(int error) {
     switch (error) {
     case ENOENT:
         return QStringLiteral("no such file");
@@ -39,8 +38,7 @@ QString errnoReason(int error)
 }
 
 // Reads up to limit bytes from the start of fd; empty on a read error (errno set).
-QByteArray readAll(int fd, qint64 limit, bool *ok)
-{
+QByteArray readAll(int fd, qint64 limit, bool *ok) {
     QByteArray out;
     out.resize(limit);
     qint64 done = 0;
@@ -63,8 +61,7 @@ QByteArray readAll(int fd, qint64 limit, bool *ok)
 
 } // namespace
 
-MovieLocation parseLocation(const QString &location)
-{
+MovieLocation parseLocation(const QString &location) {
     // Two letters at least before the colon, so "C:movie.swf" stays a path.
     static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]+):"));
     MovieLocation result;
@@ -91,8 +88,7 @@ MovieLocation parseLocation(const QString &location)
         openError(location, QStringLiteral("the address scheme \"%1\" is not supported").arg(m.captured(1))));
 }
 
-QString openError(const QString &location, const QString &reason)
-{
+QString openError(const QString &location, const QString &reason) {
     return QStringLiteral("Cannot open movie \"%1\": %2").arg(location, reason);
 }
 
@@ -111,20 +107,17 @@ struct MovieLoader::Result {
 MovieLoader::MovieLoader(QObject *parent)
     : QObject(parent)
     , m_delivery(std::make_shared<Delivery>())
-    , m_network(new QNetworkAccessManager(this))
-{
+    , m_network(new QNetworkAccessManager(this)) {
     m_delivery->target = this;
 }
 
-MovieLoader::~MovieLoader()
-{
+MovieLoader::~MovieLoader() {
     cancel();
     QMutexLocker lock(&m_delivery->mutex);
     m_delivery->target = nullptr;
 }
 
-void MovieLoader::cancel()
-{
+void MovieLoader::cancel() {
     ++m_generation;
     if (QNetworkReply *reply = m_reply) {
         m_reply = nullptr;
@@ -134,8 +127,7 @@ void MovieLoader::cancel()
     }
 }
 
-void MovieLoader::load(const QString &location)
-{
+void MovieLoader::load(const QString &location) {
     const MovieLocation where = parseLocation(location);
     if (where.kind == MovieLocation::Kind::Url)
         loadUrl(location, where.url);
@@ -143,10 +135,9 @@ void MovieLoader::load(const QString &location)
         loadFile(location, where.path);
 }
 
-void MovieLoader::loadFile(const QString &location, const QString &path)
-{
+void MovieLoader::loadFile(const QString &location, const QString &path) {
     const QByteArray native = QFile::encodeName(path);
-    struct stat st{};
+    struct stat st {};
     if (::stat(native.constData(), &st) != 0)
         throw platform::Exception(openError(location, errnoReason(errno)));
     if (S_ISDIR(st.st_mode))
@@ -184,8 +175,7 @@ void MovieLoader::loadFile(const QString &location, const QString &path)
     });
 }
 
-void MovieLoader::loadUrl(const QString &location, const QUrl &url)
-{
+void MovieLoader::loadUrl(const QString &location, const QUrl &url) {
     cancel();
     m_abortReason.clear();
     QNetworkRequest request(url);
@@ -194,27 +184,29 @@ void MovieLoader::loadUrl(const QString &location, const QUrl &url)
     request.setTransferTimeout(m_transferTimeoutMs);
     QNetworkReply *reply = m_network->get(request);
     m_reply = reply;
-    const QString tooLarge = QStringLiteral("the movie is larger than %1 MiB").arg(m_sizeCap >> 20);
+    const QString tooLarge = m_sizeCap % (1024 * 1024) == 0
+                                 ? QStringLiteral("the movie is larger than %1 MiB").arg(m_sizeCap >> 20)
+                                 : QStringLiteral("the movie is larger than %1 bytes").arg(m_sizeCap);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, tooLarge] {
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (reply == m_reply && length > m_sizeCap)
             abortReply(tooLarge);
     });
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply, tooLarge](qint64 received, qint64 total) {
-        if (reply == m_reply && (received > m_sizeCap || total > m_sizeCap))
-            abortReply(tooLarge);
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, location] { replyFinished(reply, location); });
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [this, reply, tooLarge](qint64 received, qint64 total) {
+                if (reply == m_reply && (received > m_sizeCap || total > m_sizeCap))
+                    abortReply(tooLarge);
+            });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, location] { replyFinished(reply, location); });
 }
 
-void MovieLoader::abortReply(const QString &reason)
-{
+void MovieLoader::abortReply(const QString &reason) {
     m_abortReason = reason;
     m_reply->abort(); // emits finished, which reports the reason
 }
 
-void MovieLoader::replyFinished(QNetworkReply *reply, const QString &location)
-{
+void MovieLoader::replyFinished(QNetworkReply *reply, const QString &location) {
     reply->deleteLater();
     if (reply != m_reply)
         return;
@@ -244,8 +236,7 @@ void MovieLoader::replyFinished(QNetworkReply *reply, const QString &location)
     decodeOffThread(location, [bytes = std::move(bytes)]() { return bytes; });
 }
 
-void MovieLoader::decodeOffThread(const QString &location, std::function<QByteArray()> readBytes)
-{
+void MovieLoader::decodeOffThread(const QString &location, std::function<QByteArray()> readBytes) {
     const quint64 generation = m_generation;
     std::shared_ptr<Delivery> delivery = m_delivery;
     QThreadPool::globalInstance()->start([delivery, generation, location, readBytes = std::move(readBytes)] {
@@ -266,8 +257,7 @@ void MovieLoader::decodeOffThread(const QString &location, std::function<QByteAr
     });
 }
 
-void MovieLoader::deliver(quint64 generation, const Result &result)
-{
+void MovieLoader::deliver(quint64 generation, const Result &result) {
     if (generation != m_generation)
         return; // a newer movie was asked for meanwhile
     if (result.movie)
@@ -277,3 +267,5 @@ void MovieLoader::deliver(quint64 generation, const Result &result)
 }
 
 } // namespace movie
+
+#include "moc_MovieLoader.cpp"

@@ -14,43 +14,47 @@ namespace {
 
 using platform::Exception;
 
-constexpr int kMinHeaderBody = 5;         // a RECT of at least one byte, frame rate, frame count
+constexpr int kMinHeaderBody = 5;          // a RECT of at least one byte, frame rate, frame count
 constexpr std::size_t kMaxTags = 8u << 20; // empty tags are two bytes each: keep the tag list bounded
 constexpr std::uint16_t kTagEnd = 0;
 constexpr std::uint16_t kTagShowFrame = 1;
 constexpr std::uint16_t kTagSetBackgroundColor = 9;
 
-std::uint32_t le32(const char *p)
-{
+std::uint32_t le32(const char *p) {
     const auto *u = reinterpret_cast<const unsigned char *>(p);
     return u[0] | (u[1] << 8) | (u[2] << 16) | (std::uint32_t(u[3]) << 24);
 }
 
-[[noreturn]] void fail(const QString &reason) { throw Exception(reason); }
+[[noreturn]] void fail(const QString &reason) {
+    throw Exception(reason);
+}
 
-QString corrupt() { return QStringLiteral("the compressed data is corrupt"); }
-QString truncated() { return QStringLiteral("the movie is truncated"); }
+QString corrupt() {
+    return QStringLiteral("the compressed data is corrupt");
+}
+QString truncated() {
+    return QStringLiteral("the movie is truncated");
+}
 
 struct OutOfData {};
 
 // Bounds-checked reader of the SWF bit and byte fields (little-endian bytes, big-endian bit fields).
 class BitReader {
 public:
-    BitReader(QByteArrayView data, qsizetype pos) : m_data(data), m_pos(pos) {}
+    BitReader(QByteArrayView data, qsizetype pos)
+        : m_data(data)
+        , m_pos(pos) {}
 
     qsizetype pos() const { return m_pos; }
     qsizetype left() const { return m_data.size() - m_pos; }
 
-    // Skips the rest of a partly read byte.
-    void align()
-    {
-        if (m_bit) {
+    void align() {
+        if (m_bit != 0) {
             m_bit = 0;
             ++m_pos;
         }
     }
-    std::uint32_t ub(int bits)
-    {
+    std::uint32_t ub(int bits) {
         std::uint32_t v = 0;
         for (int i = 0; i < bits; ++i) {
             if (m_bit == 0 && m_pos >= m_data.size())
@@ -64,8 +68,7 @@ public:
         }
         return v;
     }
-    std::int32_t sb(int bits)
-    {
+    std::int32_t sb(int bits) {
         if (bits == 0)
             return 0;
         const std::uint32_t v = ub(bits);
@@ -73,32 +76,27 @@ public:
             return static_cast<std::int32_t>(v | (~0u << bits));
         return static_cast<std::int32_t>(v);
     }
-    std::uint8_t u8()
-    {
+    std::uint8_t u8() {
         align();
         need(1);
         return static_cast<std::uint8_t>(m_data[m_pos++]);
     }
-    std::uint16_t u16()
-    {
+    std::uint16_t u16() {
         const std::uint16_t lo = u8();
         return lo | (u8() << 8);
     }
-    std::uint32_t u32()
-    {
+    std::uint32_t u32() {
         align();
         need(4);
         const std::uint32_t v = le32(m_data.data() + m_pos);
         m_pos += 4;
         return v;
     }
-    void need(qsizetype n) const
-    {
+    void need(qsizetype n) const {
         if (left() < n)
             throw OutOfData{};
     }
-    void skip(qsizetype n)
-    {
+    void skip(qsizetype n) {
         need(n);
         m_pos += n;
     }
@@ -110,16 +108,14 @@ private:
 };
 
 // Grows the output towards the target length, never past it.
-void growOutput(QByteArray &out, qsizetype produced, qsizetype target)
-{
+void growOutput(QByteArray &out, qsizetype produced, qsizetype target) {
     if (produced < out.size())
         return;
     const qsizetype next = std::min<qsizetype>(target, std::max<qsizetype>(64 * 1024, out.size() * 2));
     out.resize(next);
 }
 
-QByteArray inflateBody(QByteArrayView in, qsizetype target)
-{
+QByteArray inflateBody(QByteArrayView in, qsizetype target) {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         fail(QStringLiteral("not enough memory to unpack the movie"));
@@ -158,8 +154,7 @@ QByteArray inflateBody(QByteArrayView in, qsizetype target)
     return out;
 }
 
-QByteArray unlzmaBody(QByteArrayView in, std::uint32_t declared, qsizetype target, const SwfLimits &limits)
-{
+QByteArray unlzmaBody(QByteArrayView in, std::uint32_t declared, qsizetype target, const SwfLimits &limits) {
     // ZWS: compressed length (4), LZMA properties (5), then raw LZMA data.
     if (in.size() < 9)
         fail(truncated());
@@ -172,8 +167,8 @@ QByteArray unlzmaBody(QByteArrayView in, std::uint32_t declared, qsizetype targe
         fail(corrupt());
     const std::unique_ptr<void, void (*)(void *)> options(filters[0].options, free);
 
-    const std::uint64_t memLimit = std::min<std::uint64_t>(std::uint64_t(declared) + limits.decoderMemoryMargin,
-                                                           limits.maxDecoderMemory);
+    const std::uint64_t memLimit = std::min<std::uint64_t>(
+        std::uint64_t(declared) + limits.decoderMemoryMargin, limits.maxDecoderMemory);
     const std::uint64_t memUse = lzma_raw_decoder_memusage(filters);
     if (memUse == UINT64_MAX || memUse > memLimit)
         fail(QStringLiteral("the compressed data asks for too much memory (%1 MiB) to unpack")
@@ -211,8 +206,7 @@ QByteArray unlzmaBody(QByteArrayView in, std::uint32_t declared, qsizetype targe
 
 } // namespace
 
-SwfHeader SwfReader::readHeader(QByteArrayView first, const SwfLimits &limits)
-{
+SwfHeader SwfReader::readHeader(QByteArrayView first, const SwfLimits &limits) {
     if (first.isEmpty())
         fail(QStringLiteral("the file is empty"));
     if (first.size() < 3)
@@ -239,8 +233,7 @@ SwfHeader SwfReader::readHeader(QByteArrayView first, const SwfLimits &limits)
     return h;
 }
 
-Movie SwfReader::read(QByteArrayView bytes, const SwfLimits &limits)
-{
+Movie SwfReader::read(QByteArrayView bytes, const SwfLimits &limits) {
     Movie m;
     m.header = readHeader(bytes, limits);
     const qsizetype target = qsizetype(m.header.declaredLength) - kHeaderPrefix;

@@ -26,13 +26,13 @@ struct SwfHeader {
 
 struct Movie {
     SwfHeader header;
-    QRect frameRect;         // in twips
-    double frameRate = 0;    // frames per second, as declared (may be 0)
+    QRect frameRect;      // in twips
+    double frameRate = 0; // frames per second, as declared (may be 0)
     int headerFrameCount = 0;
     int showFrameTags = 0;
     int frameCount = 0;
     std::optional<QColor> backgroundColor;
-    QByteArray data;         // the decoded movie, header included
+    QByteArray data; // the decoded movie, header included
     std::vector<SwfTag> tags;
 };
 
