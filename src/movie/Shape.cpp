@@ -224,8 +224,8 @@ void BuiltShape::draw(QPainter &p, const ColorTransform &cx) const
             if (path.isEmpty())
                 continue;
             const LineStyle &line = layer.lines[i];
-            // Lines thinner than a pixel still show as one pixel.
-            const bool hairline = line.width * scale < 1;
+            // Lines of a pixel or less draw as one-pixel hairlines: the fast path of the raster engine.
+            const bool hairline = line.width * scale <= 1.5;
             QPen pen(cx.apply(lineColor(line)), hairline ? 0 : line.width, Qt::SolidLine, line.startCap, line.join);
             pen.setCosmetic(hairline);
             pen.setMiterLimit(line.miterLimit);
