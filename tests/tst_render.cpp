@@ -16,15 +16,13 @@ namespace {
 
 const QSize kSize(100, 100); // 2000 twips: 20 twips a pixel
 
-ShapeBuilder box(const QRect &twips, const QColor &c)
-{
+ShapeBuilder box(const QRect &twips, const QColor &c) {
     ShapeBuilder s;
     s.solid(c).rect(twips, 1);
     return s;
 }
 
-QByteArray place(int depth, int id, std::optional<QTransform> m = {})
-{
+QByteArray place(int depth, int id, std::optional<QTransform> m = {}) {
     Place p;
     p.depth = depth;
     p.characterId = id;
@@ -32,8 +30,7 @@ QByteArray place(int depth, int id, std::optional<QTransform> m = {})
     return placeObject2(p);
 }
 
-QByteArray jpeg(const QImage &image)
-{
+QByteArray jpeg(const QImage &image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -41,8 +38,7 @@ QByteArray jpeg(const QImage &image)
     return bytes;
 }
 
-QImage halves(const QColor &left, const QColor &right, int size)
-{
+QImage halves(const QColor &left, const QColor &right, int size) {
     QImage img(size, size, QImage::Format_RGB32);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
@@ -50,10 +46,11 @@ QImage halves(const QColor &left, const QColor &right, int size)
     return img;
 }
 
-QByteArray zlib(const QByteArray &raw) { return qCompress(raw).mid(4); }
+QByteArray zlib(const QByteArray &raw) {
+    return qCompress(raw).mid(4);
+}
 
-QByteArray singleFrame(const QList<QByteArray> &tags)
-{
+QByteArray singleFrame(const QList<QByteArray> &tags) {
     QList<QByteArray> all = tags;
     all.append(showFrame());
     return movieBytes(kSize, all, 1);
@@ -64,8 +61,7 @@ struct Rendered {
     std::shared_ptr<movie::MoviePlayer> player;
 };
 
-Rendered load(const QByteArray &swf)
-{
+Rendered load(const QByteArray &swf) {
     Rendered r;
     r.movie = std::make_shared<const movie::Movie>(movie::SwfReader::read(swf));
     r.player = std::make_shared<movie::MoviePlayer>(r.movie);
@@ -73,8 +69,7 @@ Rendered load(const QByteArray &swf)
 }
 
 // Draws through the stage's own paint event.
-QImage paint(const Rendered &r)
-{
+QImage paint(const Rendered &r) {
     movie::FlashStage stage;
     stage.resize(kSize);
     stage.setMovie(r.movie);
@@ -85,14 +80,12 @@ QImage paint(const Rendered &r)
     return image;
 }
 
-bool near(const QColor &a, const QColor &b, int tolerance)
-{
+bool near(const QColor &a, const QColor &b, int tolerance) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-QByteArray gotoFrame(int frame)
-{
+QByteArray gotoFrame(int frame) {
     QByteArray b;
     b.append(char(frame & 0xFF));
     b.append(char(frame >> 8));
@@ -113,10 +106,11 @@ private slots:
     void stageKeepsAspectRatio();
 };
 
-void TestRender::jpegPluginPresent() { QVERIFY(QImageReader::supportedImageFormats().contains("jpeg")); }
+void TestRender::jpegPluginPresent() {
+    QVERIFY(QImageReader::supportedImageFormats().contains("jpeg"));
+}
 
-void TestRender::pixels_data()
-{
+void TestRender::pixels_data() {
     QTest::addColumn<QByteArray>("swf");
     QTest::addColumn<QList<int>>("frames"); // shown in order
     QTest::addColumn<int>("ticks");         // sprite clock ticks afterwards
@@ -175,9 +169,9 @@ void TestRender::pixels_data()
     QTest::newRow("lossless right") << lossless << first << 0 << QPoint(90, 50) << green;
     ShapeBuilder onePixel;
     onePixel.bitmap(7, QTransform::fromScale(2000, 2000), 0x43).rect({0, 0, 2000, 2000}, 1);
-    const QByteArray lossless15 = singleFrame(
-        {defineBitsLosslessRaw(7, 4, 1, 1, zlib(QByteArray("\x7C\x00\x00\x00", 4)), false), onePixel.define(1),
-         place(1, 1)});
+    const QByteArray lossless15 =
+        singleFrame({defineBitsLosslessRaw(7, 4, 1, 1, zlib(QByteArray("\x7C\x00\x00\x00", 4)), false),
+                     onePixel.define(1), place(1, 1)});
     QTest::newRow("lossless 15-bit") << lossless15 << first << 0 << QPoint(50, 50) << red;
 
     QTransform jpegPixels;
@@ -189,8 +183,8 @@ void TestRender::pixels_data()
     QTest::newRow("jpeg left") << jpegMovie << first << 0 << QPoint(10, 50) << blue;
     QTest::newRow("jpeg right") << jpegMovie << first << 0 << QPoint(90, 50) << QColor(Qt::yellow);
 
-    const QByteArray morph = defineMorphShape(1, box({0, 0, 1000, 2000}, red), box({1000, 0, 1000, 2000}, red),
-                                              red, blue);
+    const QByteArray morph =
+        defineMorphShape(1, box({0, 0, 1000, 2000}, red), box({1000, 0, 1000, 2000}, red), red, blue);
     auto morphAt = [&](int ratio) {
         Place p;
         p.characterId = 1;
@@ -206,9 +200,9 @@ void TestRender::pixels_data()
     Place mask;
     mask.characterId = 2;
     mask.clipDepth = 2;
-    const QByteArray masked = singleFrame({box({0, 0, 2000, 2000}, red).define(1),
-                                           box({0, 0, 1000, 2000}, blue).define(2), placeObject2(mask),
-                                           place(2, 1), place(3, 1, QTransform::fromTranslate(0, 1000))});
+    const QByteArray masked =
+        singleFrame({box({0, 0, 2000, 2000}, red).define(1), box({0, 0, 1000, 2000}, blue).define(2),
+                     placeObject2(mask), place(2, 1), place(3, 1, QTransform::fromTranslate(0, 1000))});
     QTest::newRow("mask inside") << masked << first << 0 << QPoint(25, 25) << red;
     QTest::newRow("mask outside") << masked << first << 0 << QPoint(75, 25) << white;
     QTest::newRow("above the mask's depths") << masked << first << 0 << QPoint(75, 75) << red;
@@ -216,10 +210,9 @@ void TestRender::pixels_data()
     Place moveRight;
     moveRight.move = true;
     moveRight.matrix = QTransform::fromTranslate(1000, 0);
-    const QByteArray sprite =
-        singleFrame({box({0, 0, 500, 500}, red).define(1),
-                     defineSprite(2, 2, {place(1, 1), showFrame(), placeObject2(moveRight), showFrame()}),
-                     place(1, 2)});
+    const QByteArray sprite = singleFrame(
+        {box({0, 0, 500, 500}, red).define(1),
+         defineSprite(2, 2, {place(1, 1), showFrame(), placeObject2(moveRight), showFrame()}), place(1, 2)});
     QTest::newRow("sprite first frame") << sprite << first << 0 << QPoint(12, 12) << red;
     QTest::newRow("sprite moved: old place") << sprite << first << 1 << QPoint(12, 12) << white;
     QTest::newRow("sprite moved: new place") << sprite << first << 1 << QPoint(62, 12) << red;
@@ -227,15 +220,16 @@ void TestRender::pixels_data()
 
     ShapeBuilder glyph;
     glyph.rect({0, -20480, 20480, 20480}, 1);
-    const QByteArray text =
-        singleFrame({defineFont3(3, {glyph}), defineText(4, 3, 1000, blue, {0}, 500, 1500, 1000), place(1, 4)});
+    const QByteArray text = singleFrame(
+        {defineFont3(3, {glyph}), defineText(4, 3, 1000, blue, {0}, 500, 1500, 1000), place(1, 4)});
     QTest::newRow("text glyph") << text << first << 0 << QPoint(50, 50) << blue;
     QTest::newRow("text outside the glyph") << text << first << 0 << QPoint(10, 10) << white;
 
-    const QByteArray twoFrames = movieBytes(kSize,
-                                       {box({0, 0, 2000, 2000}, red).define(1), box({0, 0, 2000, 2000}, blue).define(2),
-                                        place(1, 1), showFrame(), removeObject2(1), place(2, 2), showFrame()},
-                                       2);
+    const QByteArray twoFrames =
+        movieBytes(kSize,
+                   {box({0, 0, 2000, 2000}, red).define(1), box({0, 0, 2000, 2000}, blue).define(2),
+                    place(1, 1), showFrame(), removeObject2(1), place(2, 2), showFrame()},
+                   2);
     QTest::newRow("second frame") << twoFrames << QList<int>{0, 1} << 0 << QPoint(50, 50) << blue;
     QTest::newRow("back to the first") << twoFrames << QList<int>{0, 1, 0} << 0 << QPoint(50, 50) << red;
 
@@ -273,20 +267,20 @@ void TestRender::pixels_data()
                         bmp.define(1), place(1, 1)})
         << first << 0 << QPoint(50, 50) << white;
     QTest::newRow("bitmap larger than its data")
-        << singleFrame({defineBitsLosslessRaw(7, 5, 50, 50, zlib(QByteArray(16, '\xFF')), false), bmp.define(1),
-                        place(1, 1)})
+        << singleFrame({defineBitsLosslessRaw(7, 5, 50, 50, zlib(QByteArray(16, '\xFF')), false),
+                        bmp.define(1), place(1, 1)})
         << first << 0 << QPoint(50, 50) << white;
-    QTest::newRow("broken jpeg")
-        << singleFrame({defineBitsJpeg2(7, QByteArray("\xFF\xD8\xFF\xC0garbage", 11)), jbmp.define(1), place(1, 1)})
-        << first << 0 << QPoint(50, 50) << white;
-    QTest::newRow("truncated shape")
-        << singleFrame({tag(32, box({0, 0, 2000, 2000}, blue).define(2).mid(2, 12)), redRight, place(1, 2),
-                        place(2, 1)})
-        << first << 0 << QPoint(75, 50) << red;
+    QTest::newRow("broken jpeg") << singleFrame(
+                                        {defineBitsJpeg2(7, QByteArray("\xFF\xD8\xFF\xC0garbage", 11)),
+                                         jbmp.define(1), place(1, 1)})
+                                 << first << 0 << QPoint(50, 50) << white;
+    QTest::newRow("truncated shape") << singleFrame(
+                                            {tag(32, box({0, 0, 2000, 2000}, blue).define(2).mid(2, 12)),
+                                             redRight, place(1, 2), place(2, 1)})
+                                     << first << 0 << QPoint(75, 50) << red;
 }
 
-void TestRender::pixels()
-{
+void TestRender::pixels() {
     QFETCH(QByteArray, swf);
     QFETCH(QList<int>, frames);
     QFETCH(int, ticks);
@@ -300,12 +294,11 @@ void TestRender::pixels()
         r.player->tick();
     const QImage image = paint(r);
     const QColor got = image.pixelColor(pixel);
-    QVERIFY2(near(got, expected, 16), qPrintable(QStringLiteral("got %1, expected %2")
-                                                     .arg(got.name(), expected.name())));
+    QVERIFY2(near(got, expected, 16),
+             qPrintable(QStringLiteral("got %1, expected %2").arg(got.name(), expected.name())));
 }
 
-void TestRender::actions_data()
-{
+void TestRender::actions_data() {
     QTest::addColumn<QByteArray>("swf");
     QTest::addColumn<int>("advances"); // clock ticks while playing
     QTest::addColumn<int>("frame");
@@ -331,13 +324,13 @@ void TestRender::actions_data()
     QTest::newRow("previous frame") << fourFrames(2, {{0x05, {}}}) << 2 << 1 << false;
     QTest::newRow("next frame") << fourFrames(1, {{0x04, {}}}) << 1 << 2 << false;
     QTest::newRow("other actions skipped")
-        << fourFrames(1, {{0x0A, {}}, {0x96, QByteArray("\x00hi\0", 4)}, {0x99, QByteArray("\x10\x00", 2)}}) << 2
-        << 2 << true;
-    QTest::newRow("unknown label ignored") << fourFrames(1, {{0x8C, QByteArray("none\0", 5)}}) << 2 << 2 << true;
+        << fourFrames(1, {{0x0A, {}}, {0x96, QByteArray("\x00hi\0", 4)}, {0x99, QByteArray("\x10\x00", 2)}})
+        << 2 << 2 << true;
+    QTest::newRow("unknown label ignored")
+        << fourFrames(1, {{0x8C, QByteArray("none\0", 5)}}) << 2 << 2 << true;
 }
 
-void TestRender::actions()
-{
+void TestRender::actions() {
     QFETCH(QByteArray, swf);
     QFETCH(int, advances);
     QFETCH(int, frame);
@@ -352,15 +345,15 @@ void TestRender::actions()
     QCOMPARE(r.player->playing(), playing);
 }
 
-void TestRender::stopActionHaltsTheControl()
-{
+void TestRender::stopActionHaltsTheControl() {
     QTemporaryDir dir;
     const QString path = dir.filePath("stop.swf");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(movieBytes(kSize, {box({0, 0, 2000, 2000}, Qt::red).define(1), place(1, 1), showFrame(),
-                             doAction({{0x07, {}}}), showFrame(), showFrame()},
-                     3));
+    file.write(movieBytes(kSize,
+                          {box({0, 0, 2000, 2000}, Qt::red).define(1), place(1, 1), showFrame(),
+                           doAction({{0x07, {}}}), showFrame(), showFrame()},
+                          3));
     file.close();
     QWidget parent;
     movie::FlashControl control(&parent);
@@ -373,8 +366,7 @@ void TestRender::stopActionHaltsTheControl()
     QVERIFY(!control.isPlaying());
 }
 
-void TestRender::stageKeepsAspectRatio()
-{
+void TestRender::stageKeepsAspectRatio() {
     Rendered r = load(singleFrame({box({0, 0, 2000, 2000}, Qt::red).define(1), place(1, 1)}));
     movie::FlashStage stage;
     stage.resize(200, 100);

@@ -10,8 +10,7 @@ namespace movie {
 namespace {
 
 // Inflates into exactly `size` bytes; a stream that gives fewer is refused.
-QByteArray inflateExactly(const QByteArray &src, qsizetype size)
-{
+QByteArray inflateExactly(const QByteArray &src, qsizetype size) {
     if (size <= 0 || size > qsizetype(maxBitmapSide) * maxBitmapSide * 4 + 1024)
         return {};
     QByteArray out(size, Qt::Uninitialized);
@@ -29,17 +28,17 @@ QByteArray inflateExactly(const QByteArray &src, qsizetype size)
     return z.avail_out == 0 ? out : QByteArray();
 }
 
-bool sizeOk(int w, int h) { return w > 0 && h > 0 && w <= maxBitmapSide && h <= maxBitmapSide; }
+bool sizeOk(int w, int h) {
+    return w > 0 && h > 0 && w <= maxBitmapSide && h <= maxBitmapSide;
+}
 
-QRgb premultiplied(int a, int r, int g, int b)
-{
+QRgb premultiplied(int a, int r, int g, int b) {
     return qRgba(std::min(r, a), std::min(g, a), std::min(b, a), a);
 }
 
 } // namespace
 
-QImage readJpeg(QByteArray data, const QByteArray &tables)
-{
+QImage readJpeg(QByteArray data, const QByteArray &tables) {
     if (!tables.isEmpty())
         data = tables + data;
     // Older movies put an end-and-start marker pair before the image or between tables and image.
@@ -60,15 +59,15 @@ QImage readJpeg(QByteArray data, const QByteArray &tables)
     return image;
 }
 
-QImage readJpeg3(TagInput &in)
-{
+QImage readJpeg3(TagInput &in) {
     const quint32 alphaOffset = in.u32();
     if (alphaOffset > quint32(in.remaining()))
         return {};
     QImage image = readJpeg(in.bytes(qsizetype(alphaOffset)), {});
     if (image.isNull() || in.remaining() == 0)
         return image;
-    const QByteArray alpha = inflateExactly(in.bytes(in.remaining()), qsizetype(image.width()) * image.height());
+    const QByteArray alpha =
+        inflateExactly(in.bytes(in.remaining()), qsizetype(image.width()) * image.height());
     if (alpha.isEmpty())
         return image; // no usable alpha: the picture stays opaque
     image = image.convertToFormat(QImage::Format_ARGB32);
@@ -83,8 +82,7 @@ QImage readJpeg3(TagInput &in)
     return image;
 }
 
-QImage readLossless(TagInput &in, int code)
-{
+QImage readLossless(TagInput &in, int code) {
     const bool alpha = code == tags::DefineBitsLossless2;
     const int format = in.u8();
     const int w = in.u16(), h = in.u16();

@@ -5,12 +5,10 @@
 namespace movie {
 
 ShapeCharacter::ShapeCharacter(ShapeData data)
-    : Character(data.morph ? MorphKind : ShapeKind), m_data(std::move(data))
-{
-}
+    : Character(data.morph ? MorphKind : ShapeKind)
+    , m_data(std::move(data)) {}
 
-const BuiltShape &ShapeCharacter::at(int ratio) const
-{
+const BuiltShape &ShapeCharacter::at(int ratio) const {
     if (!m_data.morph)
         ratio = 0;
     for (auto &entry : m_cache)
@@ -22,12 +20,15 @@ const BuiltShape &ShapeCharacter::at(int ratio) const
     return m_cache.back().second;
 }
 
-void ShapeCharacter::draw(QPainter &p, const ColorTransform &cx, int ratio) const { at(ratio).draw(p, cx); }
+void ShapeCharacter::draw(QPainter &p, const ColorTransform &cx, int ratio) const {
+    at(ratio).draw(p, cx);
+}
 
-QPainterPath ShapeCharacter::outline(int ratio) const { return at(ratio).outline; }
+QPainterPath ShapeCharacter::outline(int ratio) const {
+    return at(ratio).outline;
+}
 
-void TextCharacter::draw(QPainter &p, const ColorTransform &cx, int) const
-{
+void TextCharacter::draw(QPainter &p, const ColorTransform &cx, int) const {
     p.save();
     p.setTransform(m_matrix * p.transform());
     for (const Run &run : m_runs)
@@ -35,8 +36,7 @@ void TextCharacter::draw(QPainter &p, const ColorTransform &cx, int) const
     p.restore();
 }
 
-QPainterPath TextCharacter::outline(int) const
-{
+QPainterPath TextCharacter::outline(int) const {
     QPainterPath all;
     all.setFillRule(Qt::WindingFill);
     for (const Run &run : m_runs)

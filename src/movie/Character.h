@@ -21,7 +21,8 @@ namespace movie {
 class Character {
 public:
     enum Kind { ShapeKind, MorphKind, BitmapKind, FontKind, TextKind, SpriteKind };
-    explicit Character(Kind kind) : m_kind(kind) {}
+    explicit Character(Kind kind)
+        : m_kind(kind) {}
     virtual ~Character() = default;
     Kind kind() const { return m_kind; }
     // Draws in the painter's current transform (the character's own twips).
@@ -49,7 +50,9 @@ private:
 
 class BitmapCharacter final : public Character {
 public:
-    explicit BitmapCharacter(QImage image) : Character(BitmapKind), m_image(std::move(image)) {}
+    explicit BitmapCharacter(QImage image)
+        : Character(BitmapKind)
+        , m_image(std::move(image)) {}
     const QImage &image() const { return m_image; }
 
 private:
@@ -59,9 +62,10 @@ private:
 class FontCharacter final : public Character {
 public:
     FontCharacter(std::vector<QPainterPath> glyphs, double emSize)
-        : Character(FontKind), m_glyphs(std::move(glyphs)), m_emSize(emSize) {}
-    const QPainterPath *glyph(int index) const
-    {
+        : Character(FontKind)
+        , m_glyphs(std::move(glyphs))
+        , m_emSize(emSize) {}
+    const QPainterPath *glyph(int index) const {
         return index >= 0 && size_t(index) < m_glyphs.size() ? &m_glyphs[size_t(index)] : nullptr;
     }
     double emSize() const { return m_emSize; }
@@ -78,7 +82,9 @@ public:
         QPainterPath path; // the run's glyphs, in text space
     };
     TextCharacter(QTransform matrix, std::vector<Run> runs)
-        : Character(TextKind), m_matrix(matrix), m_runs(std::move(runs)) {}
+        : Character(TextKind)
+        , m_matrix(matrix)
+        , m_runs(std::move(runs)) {}
     void draw(QPainter &p, const ColorTransform &cx, int ratio) const override;
     QPainterPath outline(int ratio) const override;
 
@@ -120,7 +126,9 @@ struct TimelineData {
 
 class SpriteCharacter final : public Character {
 public:
-    explicit SpriteCharacter(TimelineData timeline) : Character(SpriteKind), m_timeline(std::move(timeline)) {}
+    explicit SpriteCharacter(TimelineData timeline)
+        : Character(SpriteKind)
+        , m_timeline(std::move(timeline)) {}
     const TimelineData &timeline() const { return m_timeline; }
 
 private:

@@ -8,8 +8,7 @@ namespace {
 constexpr qint64 maxBitmapBytes = 512ll << 20;
 constexpr int maxFrames = 65535;
 
-PlaceRecord readPlace(TagInput &in, int code)
-{
+PlaceRecord readPlace(TagInput &in, int code) {
     PlaceRecord r;
     if (code == tags::PlaceObject) {
         r.characterId = in.u16();
@@ -43,8 +42,7 @@ PlaceRecord readPlace(TagInput &in, int code)
     return r;
 }
 
-void readActions(TagInput &in, std::vector<FrameAction> &out)
-{
+void readActions(TagInput &in, std::vector<FrameAction> &out) {
     while (in.remaining() > 0) {
         const int code = in.u8();
         if (code == 0)
@@ -79,11 +77,12 @@ void readActions(TagInput &in, std::vector<FrameAction> &out)
 
 class Reader {
 public:
-    Reader(const QByteArray &data, MovieDefinition &def) : m_data(data), m_def(def) {}
+    Reader(const QByteArray &data, MovieDefinition &def)
+        : m_data(data)
+        , m_def(def) {}
 
     // Reads one timeline's tags; definitions only on the main one.
-    TimelineData timeline(const std::vector<TagRef> &tags, int frameCount, bool main)
-    {
+    TimelineData timeline(const std::vector<TagRef> &tags, int frameCount, bool main) {
         TimelineData t;
         FrameRecords current;
         for (const TagRef &tag : tags) {
@@ -140,14 +139,12 @@ public:
     }
 
 private:
-    void add(int id, std::shared_ptr<const Character> c)
-    {
+    void add(int id, std::shared_ptr<const Character> c) {
         if (c)
             m_def.dictionary[id] = std::move(c);
     }
 
-    void addBitmap(int id, QImage image)
-    {
+    void addBitmap(int id, QImage image) {
         if (image.isNull())
             return;
         if (m_def.bitmapBytes + image.sizeInBytes() > maxBitmapBytes)
@@ -156,8 +153,7 @@ private:
         add(id, std::make_shared<BitmapCharacter>(std::move(image)));
     }
 
-    void define(int code, TagInput &in)
-    {
+    void define(int code, TagInput &in) {
         switch (code) {
         case tags::JpegTables:
             m_jpegTables = in.bytes(in.remaining());
@@ -223,8 +219,7 @@ private:
     }
 
     // The tag headers inside a sprite, as offsets into the movie.
-    std::vector<TagRef> spriteTags(TagInput &in)
-    {
+    std::vector<TagRef> spriteTags(TagInput &in) {
         std::vector<TagRef> out;
         const qsizetype base = in.offsetIn(m_data);
         while (in.remaining() >= 2) {
@@ -245,7 +240,6 @@ private:
         return out;
     }
 
-
     const QByteArray &m_data;
     MovieDefinition &m_def;
     QByteArray m_jpegTables;
@@ -253,8 +247,7 @@ private:
 
 } // namespace
 
-MovieDefinition readDefinitions(const QByteArray &data, const std::vector<TagRef> &tags, int frameCount)
-{
+MovieDefinition readDefinitions(const QByteArray &data, const std::vector<TagRef> &tags, int frameCount) {
     MovieDefinition def;
     Reader reader(data, def);
     def.timeline = reader.timeline(tags, frameCount, true);

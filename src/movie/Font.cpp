@@ -3,8 +3,7 @@
 
 namespace movie {
 
-std::shared_ptr<Character> readFont(TagInput &in, int code)
-{
+std::shared_ptr<Character> readFont(TagInput &in, int code) {
     std::vector<QPainterPath> glyphs;
     if (code == tags::DefineFont) {
         const qsizetype table = in.pos();
@@ -36,8 +35,7 @@ std::shared_ptr<Character> readFont(TagInput &in, int code)
     return std::make_shared<FontCharacter>(std::move(glyphs), code == tags::DefineFont3 ? 20480 : 1024);
 }
 
-std::shared_ptr<Character> readText(TagInput &in, int code, const Dictionary &dictionary)
-{
+std::shared_ptr<Character> readText(TagInput &in, int code, const Dictionary &dictionary) {
     in.rect();
     const QTransform matrix = in.matrix();
     const int glyphBits = in.u8(), advanceBits = in.u8();

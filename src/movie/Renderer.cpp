@@ -4,8 +4,7 @@
 
 namespace movie {
 
-QRectF Renderer::fitRect(const QRectF &area, const QRectF &frameRect)
-{
+QRectF Renderer::fitRect(const QRectF &area, const QRectF &frameRect) {
     if (frameRect.width() <= 0 || frameRect.height() <= 0 || area.isEmpty())
         return area;
     const double scale = std::min(area.width() / frameRect.width(), area.height() / frameRect.height());
@@ -13,8 +12,8 @@ QRectF Renderer::fitRect(const QRectF &area, const QRectF &frameRect)
     return QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size);
 }
 
-void Renderer::renderFrame(QPainter &p, const QRectF &target, const QRectF &frameRect, const DisplayList &list)
-{
+void Renderer::renderFrame(QPainter &p, const QRectF &target, const QRectF &frameRect,
+                           const DisplayList &list) {
     if (frameRect.width() <= 0 || frameRect.height() <= 0 || target.isEmpty())
         return;
     p.save();
@@ -30,8 +29,7 @@ void Renderer::renderFrame(QPainter &p, const QRectF &target, const QRectF &fram
 }
 
 void Renderer::drawList(QPainter &p, const DisplayList &list, const QTransform &parent,
-                        const ColorTransform &parentCx, int nesting)
-{
+                        const ColorTransform &parentCx, int nesting) {
     if (nesting > TimelineState::maxNesting)
         return;
     // Open masks: each holds a painter state with its clip until a depth past its clip depth.
@@ -66,8 +64,7 @@ void Renderer::drawList(QPainter &p, const DisplayList &list, const QTransform &
     }
 }
 
-QPainterPath Renderer::outline(const DisplayObject &obj, int nesting)
-{
+QPainterPath Renderer::outline(const DisplayObject &obj, int nesting) {
     if (!obj.character)
         return {};
     if (obj.character->kind() != Character::SpriteKind)

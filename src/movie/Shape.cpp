@@ -9,28 +9,27 @@ namespace movie {
 namespace {
 
 // Shape coordinates are whole twips, so rounded points join exactly.
-quint64 pointKey(const QPointF &p)
-{
+quint64 pointKey(const QPointF &p) {
     auto x = quint32(qint32(std::lround(p.x())));
     auto y = quint32(qint32(std::lround(p.y())));
     return (quint64(x) << 32) | y;
 }
 
-QPointF at(const QPointF &a, const QPointF &b, double t) { return t == 0 ? a : a + (b - a) * t; }
+QPointF at(const QPointF &a, const QPointF &b, double t) {
+    return t == 0 ? a : a + (b - a) * t;
+}
 
 struct EdgeAt {
     QPointF from, ctrl, to;
 };
 
-EdgeAt edgeAt(const Edge &e, bool morph, double t)
-{
+EdgeAt edgeAt(const Edge &e, bool morph, double t) {
     if (!morph)
         return {e.from, e.ctrl, e.to};
     return {at(e.from, e.from2, t), at(e.ctrl, e.ctrl2, t), at(e.to, e.to2, t)};
 }
 
-QImage recoloured(const QImage &src, const ColorTransform &cx)
-{
+QImage recoloured(const QImage &src, const ColorTransform &cx) {
     QImage img = src.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < img.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
@@ -42,8 +41,7 @@ QImage recoloured(const QImage &src, const ColorTransform &cx)
     return img;
 }
 
-void drawBitmapFill(QPainter &p, const QPainterPath &path, const FillStyle &fill, const ColorTransform &cx)
-{
+void drawBitmapFill(QPainter &p, const QPainterPath &path, const FillStyle &fill, const ColorTransform &cx) {
     if (fill.image.isNull())
         return;
     QImage image = fill.image;
@@ -71,8 +69,7 @@ void drawBitmapFill(QPainter &p, const QPainterPath &path, const FillStyle &fill
 
 } // namespace
 
-void ShapeData::buildLoops()
-{
+void ShapeData::buildLoops() {
     loops.assign(layers.size(), {});
     for (size_t l = 0; l < layers.size(); ++l) {
         const ShapeLayer &layer = layers[l];
@@ -139,8 +136,7 @@ void ShapeData::buildLoops()
     }
 }
 
-BuiltShape buildShape(const ShapeData &data, double t)
-{
+BuiltShape buildShape(const ShapeData &data, double t) {
     BuiltShape built;
     built.outline.setFillRule(Qt::WindingFill);
     const bool morph = data.morph;
@@ -148,11 +144,13 @@ BuiltShape buildShape(const ShapeData &data, double t)
         const ShapeLayer &layer = data.layers[l];
         BuiltLayer out;
         for (size_t f = 0; f < layer.fills.size(); ++f)
-            out.fills.push_back(morph && f < layer.fillsEnd.size() ? lerp(layer.fills[f], layer.fillsEnd[f], t)
-                                                                   : layer.fills[f]);
+            out.fills.push_back(morph && f < layer.fillsEnd.size()
+                                    ? lerp(layer.fills[f], layer.fillsEnd[f], t)
+                                    : layer.fills[f]);
         for (size_t i = 0; i < layer.lines.size(); ++i)
-            out.lines.push_back(morph && i < layer.linesEnd.size() ? lerp(layer.lines[i], layer.linesEnd[i], t)
-                                                                   : layer.lines[i]);
+            out.lines.push_back(morph && i < layer.linesEnd.size()
+                                    ? lerp(layer.lines[i], layer.linesEnd[i], t)
+                                    : layer.lines[i]);
         out.fillPaths.resize(out.fills.size());
         if (l < data.loops.size()) {
             for (size_t f = 0; f < data.loops[l].size() && f < out.fillPaths.size(); ++f) {
@@ -202,8 +200,7 @@ BuiltShape buildShape(const ShapeData &data, double t)
     return built;
 }
 
-void BuiltShape::draw(QPainter &p, const ColorTransform &cx) const
-{
+void BuiltShape::draw(QPainter &p, const ColorTransform &cx) const {
     const QTransform &m = p.worldTransform();
     const double scale = std::sqrt(std::abs(m.m11() * m.m22() - m.m12() * m.m21()));
     for (const BuiltLayer &layer : layers) {
@@ -226,7 +223,8 @@ void BuiltShape::draw(QPainter &p, const ColorTransform &cx) const
             const LineStyle &line = layer.lines[i];
             // Lines of a pixel or less draw as one-pixel hairlines: the fast path of the raster engine.
             const bool hairline = line.width * scale <= 1.5;
-            QPen pen(cx.apply(lineColor(line)), hairline ? 0 : line.width, Qt::SolidLine, line.startCap, line.join);
+            QPen pen(cx.apply(lineColor(line)), hairline ? 0 : line.width, Qt::SolidLine, line.startCap,
+                     line.join);
             pen.setCosmetic(hairline);
             pen.setMiterLimit(line.miterLimit);
             p.strokePath(path, pen);

@@ -6,13 +6,15 @@ namespace movie {
 namespace {
 
 struct BadStyle : std::runtime_error {
-    BadStyle() : std::runtime_error("style index out of range") {}
+    BadStyle()
+        : std::runtime_error("style index out of range") {}
 };
 
-QColor colour(TagInput &in, bool alpha) { return alpha ? in.rgba() : in.rgb(); }
+QColor colour(TagInput &in, bool alpha) {
+    return alpha ? in.rgba() : in.rgb();
+}
 
-void readBitmapRef(TagInput &in, FillStyle &f, int type, const Dictionary &dictionary)
-{
+void readBitmapRef(TagInput &in, FillStyle &f, int type, const Dictionary &dictionary) {
     f.type = FillStyle::Bitmap;
     f.bitmapId = in.u16();
     f.repeat = type == 0x40 || type == 0x42;
@@ -22,8 +24,7 @@ void readBitmapRef(TagInput &in, FillStyle &f, int type, const Dictionary &dicti
         f.image = static_cast<const BitmapCharacter &>(*it->second).image();
 }
 
-FillStyle readFill(TagInput &in, int version, const Dictionary &dictionary)
-{
+FillStyle readFill(TagInput &in, int version, const Dictionary &dictionary) {
     FillStyle f;
     const int type = in.u8();
     switch (type) {
@@ -61,20 +62,22 @@ FillStyle readFill(TagInput &in, int version, const Dictionary &dictionary)
     return f;
 }
 
-int styleCount(TagInput &in, int version)
-{
+int styleCount(TagInput &in, int version) {
     int n = in.u8();
     if (n == 0xFF && version >= 2)
         n = in.u16();
     return n;
 }
 
-Qt::PenCapStyle cap(int v) { return v == 1 ? Qt::FlatCap : v == 2 ? Qt::SquareCap : Qt::RoundCap; }
-Qt::PenJoinStyle join(int v) { return v == 1 ? Qt::BevelJoin : v == 2 ? Qt::MiterJoin : Qt::RoundJoin; }
+Qt::PenCapStyle cap(int v) {
+    return v == 1 ? Qt::FlatCap : v == 2 ? Qt::SquareCap : Qt::RoundCap;
+}
+Qt::PenJoinStyle join(int v) {
+    return v == 1 ? Qt::BevelJoin : v == 2 ? Qt::MiterJoin : Qt::RoundJoin;
+}
 
 // The flags LINESTYLE2 and MORPHLINESTYLE2 share; returns whether a fill follows.
-bool readLineFlags(TagInput &in, LineStyle &l)
-{
+bool readLineFlags(TagInput &in, LineStyle &l) {
     l.startCap = cap(int(in.ub(2)));
     const int j = int(in.ub(2));
     l.join = join(j);
@@ -89,8 +92,7 @@ bool readLineFlags(TagInput &in, LineStyle &l)
     return hasFill;
 }
 
-void readStyles(TagInput &in, int version, ShapeLayer &layer, const Dictionary &dictionary)
-{
+void readStyles(TagInput &in, int version, ShapeLayer &layer, const Dictionary &dictionary) {
     for (int i = 0, n = styleCount(in, version); i < n; ++i)
         layer.fills.push_back(readFill(in, version, dictionary));
     for (int i = 0, n = styleCount(in, version); i < n; ++i) {
@@ -110,8 +112,8 @@ void readStyles(TagInput &in, int version, ShapeLayer &layer, const Dictionary &
 
 // Reads SHAPERECORDs up to the end record. With styles false (glyphs, morph shapes) the style arrays
 // come from elsewhere and new ones are not allowed.
-void readRecords(TagInput &in, int version, ShapeData &d, bool newStylesAllowed, const Dictionary &dictionary)
-{
+void readRecords(TagInput &in, int version, ShapeData &d, bool newStylesAllowed,
+                 const Dictionary &dictionary) {
     in.align();
     int fillBits = int(in.ub(4)), lineBits = int(in.ub(4));
     double x = 0, y = 0;
@@ -180,8 +182,7 @@ void readRecords(TagInput &in, int version, ShapeData &d, bool newStylesAllowed,
 }
 
 // The end shape of a morph: the same edges in the same order, at their end positions.
-void readMorphEnd(TagInput &in, ShapeData &d)
-{
+void readMorphEnd(TagInput &in, ShapeData &d) {
     in.align();
     in.ub(4);
     in.ub(4);
@@ -237,8 +238,7 @@ void readMorphEnd(TagInput &in, ShapeData &d)
     }
 }
 
-FillStyle readMorphFill(TagInput &in, FillStyle &end, const Dictionary &dictionary)
-{
+FillStyle readMorphFill(TagInput &in, FillStyle &end, const Dictionary &dictionary) {
     FillStyle start;
     const int type = in.u8();
     switch (type) {
@@ -288,11 +288,11 @@ FillStyle readMorphFill(TagInput &in, FillStyle &end, const Dictionary &dictiona
 
 } // namespace
 
-ShapeData readShape(TagInput &in, int code, const Dictionary &dictionary)
-{
-    const int version = code == tags::DefineShape4 ? 4 : code == tags::DefineShape3 ? 3
-                        : code == tags::DefineShape2                          ? 2
-                                                                              : 1;
+ShapeData readShape(TagInput &in, int code, const Dictionary &dictionary) {
+    const int version = code == tags::DefineShape4   ? 4
+                        : code == tags::DefineShape3 ? 3
+                        : code == tags::DefineShape2 ? 2
+                                                     : 1;
     ShapeData d;
     d.bounds = in.rect();
     if (version == 4) {
@@ -306,8 +306,7 @@ ShapeData readShape(TagInput &in, int code, const Dictionary &dictionary)
     return d;
 }
 
-ShapeData readMorphShape(TagInput &in, int code, const Dictionary &dictionary)
-{
+ShapeData readMorphShape(TagInput &in, int code, const Dictionary &dictionary) {
     ShapeData d;
     d.morph = true;
     d.bounds = in.rect();
@@ -361,8 +360,7 @@ ShapeData readMorphShape(TagInput &in, int code, const Dictionary &dictionary)
     return d;
 }
 
-QPainterPath readGlyph(TagInput &in)
-{
+QPainterPath readGlyph(TagInput &in) {
     ShapeData d;
     d.layers.emplace_back();
     d.layers.back().fills.emplace_back(); // the text's colour

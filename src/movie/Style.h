@@ -14,15 +14,15 @@ struct ColorTransform {
     double mr = 1, mg = 1, mb = 1, ma = 1;
     double ar = 0, ag = 0, ab = 0, aa = 0;
 
-    bool isIdentity() const
-    {
+    bool isIdentity() const {
         return mr == 1 && mg == 1 && mb == 1 && ma == 1 && ar == 0 && ag == 0 && ab == 0 && aa == 0;
     }
     // Only the alpha is scaled: bitmaps then draw with a painter opacity instead of a recoloured copy.
-    bool isAlphaOnly() const { return mr == 1 && mg == 1 && mb == 1 && ar == 0 && ag == 0 && ab == 0 && aa == 0; }
+    bool isAlphaOnly() const {
+        return mr == 1 && mg == 1 && mb == 1 && ar == 0 && ag == 0 && ab == 0 && aa == 0;
+    }
 
-    QColor apply(const QColor &c) const
-    {
+    QColor apply(const QColor &c) const {
         if (isIdentity())
             return c;
         auto clamp = [](double v) { return v < 0 ? 0 : v > 255 ? 255 : int(v + 0.5); };
@@ -31,8 +31,7 @@ struct ColorTransform {
     }
 
     // The transform that applies inner first, then this one.
-    ColorTransform after(const ColorTransform &inner) const
-    {
+    ColorTransform after(const ColorTransform &inner) const {
         ColorTransform r;
         r.mr = mr * inner.mr;
         r.mg = mg * inner.mg;

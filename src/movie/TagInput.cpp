@@ -2,8 +2,7 @@
 
 namespace movie {
 
-quint32 TagInput::ub(int bits)
-{
+quint32 TagInput::ub(int bits) {
     if (bits < 0 || bits > 32)
         throw TagOverrun();
     quint32 v = 0;
@@ -20,8 +19,7 @@ quint32 TagInput::ub(int bits)
     return v;
 }
 
-qint32 TagInput::sb(int bits)
-{
+qint32 TagInput::sb(int bits) {
     if (bits == 0)
         return 0;
     quint32 v = ub(bits);
@@ -30,28 +28,24 @@ qint32 TagInput::sb(int bits)
     return qint32(v);
 }
 
-quint8 TagInput::u8()
-{
+quint8 TagInput::u8() {
     align();
     if (m_pos >= m_length)
         throw TagOverrun();
     return quint8(m_data[m_pos++]);
 }
 
-quint16 TagInput::u16()
-{
+quint16 TagInput::u16() {
     quint16 lo = u8();
     return quint16(lo | (u8() << 8));
 }
 
-quint32 TagInput::u32()
-{
+quint32 TagInput::u32() {
     quint32 lo = u16();
     return lo | (quint32(u16()) << 16);
 }
 
-QString TagInput::string()
-{
+QString TagInput::string() {
     align();
     qsizetype end = m_pos;
     while (end < m_length && m_data[end] != 0)
@@ -63,8 +57,7 @@ QString TagInput::string()
     return s;
 }
 
-QByteArray TagInput::bytes(qsizetype n)
-{
+QByteArray TagInput::bytes(qsizetype n) {
     align();
     if (n < 0 || n > remaining())
         throw TagOverrun();
@@ -73,16 +66,14 @@ QByteArray TagInput::bytes(qsizetype n)
     return b;
 }
 
-void TagInput::skip(qsizetype n)
-{
+void TagInput::skip(qsizetype n) {
     align();
     if (n < 0 || n > remaining())
         throw TagOverrun();
     m_pos += n;
 }
 
-QRectF TagInput::rect()
-{
+QRectF TagInput::rect() {
     align();
     const int n = int(ub(5));
     const qint32 xmin = sb(n), xmax = sb(n), ymin = sb(n), ymax = sb(n);
@@ -90,8 +81,7 @@ QRectF TagInput::rect()
     return QRectF(QPointF(xmin, ymin), QPointF(xmax, ymax));
 }
 
-QTransform TagInput::matrix()
-{
+QTransform TagInput::matrix() {
     align();
     double sx = 1, sy = 1, r0 = 0, r1 = 0;
     if (ub(1)) {
@@ -110,8 +100,7 @@ QTransform TagInput::matrix()
     return QTransform(sx, r0, r1, sy, tx, ty);
 }
 
-ColorTransform TagInput::cxform(bool withAlpha)
-{
+ColorTransform TagInput::cxform(bool withAlpha) {
     align();
     ColorTransform cx;
     const bool hasAdd = ub(1), hasMult = ub(1);
@@ -134,14 +123,12 @@ ColorTransform TagInput::cxform(bool withAlpha)
     return cx;
 }
 
-QColor TagInput::rgb()
-{
+QColor TagInput::rgb() {
     const int r = u8(), g = u8(), b = u8();
     return QColor(r, g, b);
 }
 
-QColor TagInput::rgba()
-{
+QColor TagInput::rgba() {
     const int r = u8(), g = u8(), b = u8(), a = u8();
     return QColor(r, g, b, a);
 }

@@ -12,19 +12,21 @@ namespace movie {
 
 // Running past the end of a tag.
 struct TagOverrun : std::runtime_error {
-    TagOverrun() : std::runtime_error("record past the end of its tag") {}
+    TagOverrun()
+        : std::runtime_error("record past the end of its tag") {}
 };
 
 // The reads the definitions need, on one tag's bytes.
 class TagInput {
 public:
-    TagInput(const char *data, qsizetype length) : m_data(data), m_length(length) {}
+    TagInput(const char *data, qsizetype length)
+        : m_data(data)
+        , m_length(length) {}
 
     quint32 ub(int bits);
     qint32 sb(int bits);
     double fb(int bits) { return sb(bits) / 65536.0; }
-    void align()
-    {
+    void align() {
         if (m_bit) {
             m_bit = 0;
             ++m_pos;
@@ -42,8 +44,7 @@ public:
     qsizetype remaining() const { return m_length - m_pos; }
     void skip(qsizetype n);
     // The bytes from `from` to the end of this tag, read on their own.
-    TagInput from(qsizetype from) const
-    {
+    TagInput from(qsizetype from) const {
         if (from < 0 || from > m_length)
             throw TagOverrun();
         return TagInput(m_data + from, m_length - from);

@@ -14,12 +14,11 @@ constexpr int actionJumpBudget = 16;
 
 TimelineState::TimelineState(const TimelineData &data, const Dictionary &dictionary,
                              std::vector<const Character *> ancestors)
-    : m_data(data), m_dictionary(dictionary), m_ancestors(std::move(ancestors))
-{
-}
+    : m_data(data)
+    , m_dictionary(dictionary)
+    , m_ancestors(std::move(ancestors)) {}
 
-void TimelineState::gotoFrame(int frame)
-{
+void TimelineState::gotoFrame(int frame) {
     if (m_data.frames.empty())
         return;
     frame = std::clamp(frame, 0, frameCount() - 1);
@@ -29,8 +28,7 @@ void TimelineState::gotoFrame(int frame)
     runActions(frame, actionJumpBudget);
 }
 
-void TimelineState::enterFrame(int target)
-{
+void TimelineState::enterFrame(int target) {
     if (m_frame >= 0 && target > m_frame) {
         for (int f = m_frame + 1; f <= target; ++f)
             apply(m_list, f);
@@ -55,8 +53,7 @@ void TimelineState::enterFrame(int target)
     attachSprites(&previous);
 }
 
-void TimelineState::apply(DisplayList &list, int frame) const
-{
+void TimelineState::apply(DisplayList &list, int frame) const {
     const FrameRecords &records = m_data.frames[size_t(frame)];
     qint64 serial = qint64(frame) << 20;
     for (const PlaceRecord &r : records.places) {
@@ -100,8 +97,7 @@ void TimelineState::apply(DisplayList &list, int frame) const
     }
 }
 
-void TimelineState::attachSprites(DisplayList *previous)
-{
+void TimelineState::attachSprites(DisplayList *previous) {
     for (auto &[depth, obj] : m_list) {
         if (obj.sprite || !obj.character || obj.character->kind() != Character::SpriteKind)
             continue;
@@ -126,8 +122,7 @@ void TimelineState::attachSprites(DisplayList *previous)
     }
 }
 
-void TimelineState::runActions(int frame, int budget)
-{
+void TimelineState::runActions(int frame, int budget) {
     const auto &actions = m_data.frames[size_t(frame)].actions;
     if (actions.empty())
         return;
@@ -169,8 +164,7 @@ void TimelineState::runActions(int frame, int budget)
     runActions(*jump, budget - 1);
 }
 
-void TimelineState::tickChildren()
-{
+void TimelineState::tickChildren() {
     // Copies of the handles: a child's actions never change this list, but stay safe if they did.
     std::vector<std::shared_ptr<TimelineState>> children;
     for (auto &entry : m_list)
@@ -180,8 +174,7 @@ void TimelineState::tickChildren()
         child->tick();
 }
 
-void TimelineState::tick()
-{
+void TimelineState::tick() {
     tickChildren();
     if (!m_playing || frameCount() <= 1)
         return;

@@ -5,8 +5,7 @@
 
 namespace swftest {
 
-void Bits::ub(quint32 value, int bits)
-{
+void Bits::ub(quint32 value, int bits) {
     for (int i = bits - 1; i >= 0; --i) {
         if (m_bit == 0)
             m_data.append('\0');
@@ -16,65 +15,58 @@ void Bits::ub(quint32 value, int bits)
     }
 }
 
-void Bits::align() { m_bit = 0; }
+void Bits::align() {
+    m_bit = 0;
+}
 
-void Bits::u8(int v)
-{
+void Bits::u8(int v) {
     align();
     m_data.append(char(v & 0xFF));
 }
 
-void Bits::u16(int v)
-{
+void Bits::u16(int v) {
     u8(v);
     u8(v >> 8);
 }
 
-void Bits::u32(quint32 v)
-{
+void Bits::u32(quint32 v) {
     u16(int(v & 0xFFFF));
     u16(int(v >> 16));
 }
 
-void Bits::str(const QString &s)
-{
+void Bits::str(const QString &s) {
     align();
     m_data.append(s.toUtf8());
     m_data.append('\0');
 }
 
-void Bits::bytes(const QByteArray &b)
-{
+void Bits::bytes(const QByteArray &b) {
     align();
     m_data.append(b);
 }
 
-void Bits::rgb(const QColor &c)
-{
+void Bits::rgb(const QColor &c) {
     u8(c.red());
     u8(c.green());
     u8(c.blue());
 }
 
-void Bits::rgba(const QColor &c)
-{
+void Bits::rgba(const QColor &c) {
     rgb(c);
     u8(c.alpha());
 }
 
-int signedBits(qint64 v)
-{
+int signedBits(qint64 v) {
     int n = 1;
     while (v < -(qint64(1) << (n - 1)) || v >= (qint64(1) << (n - 1)))
         ++n;
     return n;
 }
 
-void Bits::rect(const QRect &r)
-{
+void Bits::rect(const QRect &r) {
     align();
-    const int n = std::max({signedBits(r.left()), signedBits(r.right() + 1), signedBits(r.top()),
-                            signedBits(r.bottom() + 1)});
+    const int n = std::max(
+        {signedBits(r.left()), signedBits(r.right() + 1), signedBits(r.top()), signedBits(r.bottom() + 1)});
     ub(quint32(n), 5);
     sb(r.left(), n);
     sb(r.right() + 1, n);
@@ -83,8 +75,7 @@ void Bits::rect(const QRect &r)
     align();
 }
 
-void Bits::matrix(const QTransform &m)
-{
+void Bits::matrix(const QTransform &m) {
     align();
     auto fixed = [](double v) { return qint32(std::lround(v * 65536)); };
     const bool scale = m.m11() != 1 || m.m22() != 1;
@@ -111,11 +102,10 @@ void Bits::matrix(const QTransform &m)
     align();
 }
 
-void Bits::cxform(double mr, double mg, double mb, double ma, int ar, int ag, int ab, int aa)
-{
+void Bits::cxform(double mr, double mg, double mb, double ma, int ar, int ag, int ab, int aa) {
     align();
-    const qint32 m[4] = {qint32(std::lround(mr * 256)), qint32(std::lround(mg * 256)), qint32(std::lround(mb * 256)),
-                         qint32(std::lround(ma * 256))};
+    const qint32 m[4] = {qint32(std::lround(mr * 256)), qint32(std::lround(mg * 256)),
+                         qint32(std::lround(mb * 256)), qint32(std::lround(ma * 256))};
     const qint32 a[4] = {ar, ag, ab, aa};
     int n = 1;
     for (int i = 0; i < 4; ++i)
@@ -130,14 +120,12 @@ void Bits::cxform(double mr, double mg, double mb, double ma, int ar, int ag, in
     align();
 }
 
-QByteArray Bits::data()
-{
+QByteArray Bits::data() {
     align();
     return m_data;
 }
 
-QByteArray tag(int code, const QByteArray &body)
-{
+QByteArray tag(int code, const QByteArray &body) {
     Bits b;
     if (body.size() < 63) {
         b.u16((code << 6) | int(body.size()));
@@ -149,8 +137,7 @@ QByteArray tag(int code, const QByteArray &body)
     return b.data();
 }
 
-QByteArray movieBytes(const QSize &pixels, const QList<QByteArray> &tags, int frameCount, int version)
-{
+QByteArray movieBytes(const QSize &pixels, const QList<QByteArray> &tags, int frameCount, int version) {
     Bits head;
     head.rect(QRect(0, 0, pixels.width() * 20, pixels.height() * 20));
     head.u16(12 << 8); // 12 frames a second, 8.8
@@ -166,68 +153,58 @@ QByteArray movieBytes(const QSize &pixels, const QList<QByteArray> &tags, int fr
     return out + len.data() + body;
 }
 
-ShapeBuilder &ShapeBuilder::solid(const QColor &c)
-{
+ShapeBuilder &ShapeBuilder::solid(const QColor &c) {
     fills.push_back({0x00, c, {}, {}, 0, 0});
     return *this;
 }
 
-ShapeBuilder &ShapeBuilder::linear(const QTransform &m, const std::vector<Stop> &stops, int spread)
-{
+ShapeBuilder &ShapeBuilder::linear(const QTransform &m, const std::vector<Stop> &stops, int spread) {
     fills.push_back({0x10, {}, m, stops, spread, 0});
     return *this;
 }
 
-ShapeBuilder &ShapeBuilder::radial(const QTransform &m, const std::vector<Stop> &stops)
-{
+ShapeBuilder &ShapeBuilder::radial(const QTransform &m, const std::vector<Stop> &stops) {
     fills.push_back({0x12, {}, m, stops, 0, 0});
     return *this;
 }
 
-ShapeBuilder &ShapeBuilder::bitmap(int bitmapId, const QTransform &m, int type)
-{
+ShapeBuilder &ShapeBuilder::bitmap(int bitmapId, const QTransform &m, int type) {
     fills.push_back({type, {}, m, {}, 0, bitmapId});
     return *this;
 }
 
-ShapeBuilder &ShapeBuilder::line(int width, const QColor &c)
-{
+ShapeBuilder &ShapeBuilder::line(int width, const QColor &c) {
     lines.emplace_back(width, c);
     return *this;
 }
 
-ShapeBuilder &ShapeBuilder::style(int fill0, int fill1, int line)
-{
+ShapeBuilder &ShapeBuilder::style(int fill0, int fill1, int line) {
     records.push_back({Record::Style, fill0, fill1, line, 0});
     return *this;
 }
 
-ShapeBuilder &ShapeBuilder::moveTo(int x, int y)
-{
+ShapeBuilder &ShapeBuilder::moveTo(int x, int y) {
     records.push_back({Record::Move, x, y, 0, 0});
     m_x = x;
     m_y = y;
     return *this;
 }
 
-ShapeBuilder &ShapeBuilder::lineTo(int x, int y)
-{
+ShapeBuilder &ShapeBuilder::lineTo(int x, int y) {
     records.push_back({Record::Line, x - m_x, y - m_y, 0, 0});
     m_x = x;
     m_y = y;
     return *this;
 }
 
-ShapeBuilder &ShapeBuilder::curveTo(int cx, int cy, int x, int y)
-{
+ShapeBuilder &ShapeBuilder::curveTo(int cx, int cy, int x, int y) {
     records.push_back({Record::Curve, cx - m_x, cy - m_y, x - cx, y - cy});
     m_x = x;
     m_y = y;
     return *this;
 }
 
-ShapeBuilder &ShapeBuilder::rect(const QRect &r, int fill)
-{
+ShapeBuilder &ShapeBuilder::rect(const QRect &r, int fill) {
     style(0, fill, 0);
     moveTo(r.left(), r.top());
     lineTo(r.right() + 1, r.top());
@@ -237,8 +214,7 @@ ShapeBuilder &ShapeBuilder::rect(const QRect &r, int fill)
     return *this;
 }
 
-QByteArray ShapeBuilder::fillArray(int version) const
-{
+QByteArray ShapeBuilder::fillArray(int version) const {
     Bits b;
     b.u8(int(fills.size()));
     for (const Fill &f : fills) {
@@ -262,8 +238,7 @@ QByteArray ShapeBuilder::fillArray(int version) const
     return b.data();
 }
 
-QByteArray ShapeBuilder::lineArray(int version) const
-{
+QByteArray ShapeBuilder::lineArray(int version) const {
     Bits b;
     b.u8(int(lines.size()));
     for (const auto &[width, color] : lines) {
@@ -273,8 +248,7 @@ QByteArray ShapeBuilder::lineArray(int version) const
     return b.data();
 }
 
-QByteArray ShapeBuilder::shapeRecords(bool withBits) const
-{
+QByteArray ShapeBuilder::shapeRecords(bool withBits) const {
     Bits b;
     constexpr int fillBits = 4, lineBits = 4;
     if (withBits) {
@@ -326,8 +300,7 @@ QByteArray ShapeBuilder::shapeRecords(bool withBits) const
     return b.data();
 }
 
-QByteArray ShapeBuilder::define(int id, int version) const
-{
+QByteArray ShapeBuilder::define(int id, int version) const {
     Bits b;
     b.u16(id);
     b.rect(QRect(0, 0, 2000, 2000));
@@ -342,11 +315,12 @@ QByteArray ShapeBuilder::define(int id, int version) const
     return tag(code, b.data());
 }
 
-QByteArray defineShape(int id, const ShapeBuilder &shape, int version) { return shape.define(id, version); }
+QByteArray defineShape(int id, const ShapeBuilder &shape, int version) {
+    return shape.define(id, version);
+}
 
-QByteArray defineMorphShape(int id, const ShapeBuilder &start, const ShapeBuilder &end, const QColor &startColor,
-                            const QColor &endColor)
-{
+QByteArray defineMorphShape(int id, const ShapeBuilder &start, const ShapeBuilder &end,
+                            const QColor &startColor, const QColor &endColor) {
     Bits styles;
     styles.u8(1);
     styles.u8(0x00);
@@ -374,8 +348,7 @@ QByteArray defineMorphShape(int id, const ShapeBuilder &start, const ShapeBuilde
 
 namespace {
 
-QByteArray placeBody(const Place &p, bool three)
-{
+QByteArray placeBody(const Place &p, bool three) {
     Bits b;
     int flags = 0;
     if (p.move)
@@ -405,7 +378,7 @@ QByteArray placeBody(const Place &p, bool three)
     if (p.clipDepth)
         b.u16(*p.clipDepth);
     if (three) {
-        b.u8(1);                         // one filter: a blur
+        b.u8(1); // one filter: a blur
         b.u8(1);
         b.u32(0x40000);
         b.u32(0x40000);
@@ -417,27 +390,30 @@ QByteArray placeBody(const Place &p, bool three)
 
 } // namespace
 
-QByteArray placeObject2(const Place &p) { return tag(26, placeBody(p, false)); }
-QByteArray placeObject3(const Place &p) { return tag(70, placeBody(p, true)); }
+QByteArray placeObject2(const Place &p) {
+    return tag(26, placeBody(p, false));
+}
+QByteArray placeObject3(const Place &p) {
+    return tag(70, placeBody(p, true));
+}
 
-QByteArray removeObject2(int depth)
-{
+QByteArray removeObject2(int depth) {
     Bits b;
     b.u16(depth);
     return tag(28, b.data());
 }
 
-QByteArray showFrame() { return tag(1, {}); }
+QByteArray showFrame() {
+    return tag(1, {});
+}
 
-QByteArray frameLabel(const QString &name)
-{
+QByteArray frameLabel(const QString &name) {
     Bits b;
     b.str(name);
     return tag(43, b.data());
 }
 
-QByteArray doAction(const QList<QPair<int, QByteArray>> &actions)
-{
+QByteArray doAction(const QList<QPair<int, QByteArray>> &actions) {
     Bits b;
     for (const auto &[code, payload] : actions) {
         b.u8(code);
@@ -450,8 +426,7 @@ QByteArray doAction(const QList<QPair<int, QByteArray>> &actions)
     return tag(12, b.data());
 }
 
-QByteArray defineSprite(int id, int frameCount, const QList<QByteArray> &tags)
-{
+QByteArray defineSprite(int id, int frameCount, const QList<QByteArray> &tags) {
     Bits b;
     b.u16(id);
     b.u16(frameCount);
@@ -462,8 +437,7 @@ QByteArray defineSprite(int id, int frameCount, const QList<QByteArray> &tags)
 }
 
 QByteArray defineBitsLosslessRaw(int id, int format, int width, int height, const QByteArray &zlibData,
-                                 bool withAlpha)
-{
+                                 bool withAlpha) {
     Bits b;
     b.u16(id);
     b.u8(format);
@@ -473,8 +447,7 @@ QByteArray defineBitsLosslessRaw(int id, int format, int width, int height, cons
     return tag(withAlpha ? 36 : 20, b.data());
 }
 
-QByteArray defineBitsLossless(int id, const QImage &source, bool withAlpha)
-{
+QByteArray defineBitsLossless(int id, const QImage &source, bool withAlpha) {
     const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QByteArray raw;
     for (int y = 0; y < image.height(); ++y)
@@ -493,16 +466,14 @@ QByteArray defineBitsLossless(int id, const QImage &source, bool withAlpha)
     return defineBitsLosslessRaw(id, 5, image.width(), image.height(), z, withAlpha);
 }
 
-QByteArray defineBitsJpeg2(int id, const QByteArray &jpeg)
-{
+QByteArray defineBitsJpeg2(int id, const QByteArray &jpeg) {
     Bits b;
     b.u16(id);
     b.bytes(jpeg);
     return tag(21, b.data());
 }
 
-QByteArray defineFont3(int id, const QList<ShapeBuilder> &glyphs)
-{
+QByteArray defineFont3(int id, const QList<ShapeBuilder> &glyphs) {
     QList<QByteArray> shapes;
     for (const ShapeBuilder &g : glyphs)
         shapes.append(g.shapeRecords());
@@ -526,9 +497,8 @@ QByteArray defineFont3(int id, const QList<ShapeBuilder> &glyphs)
     return tag(75, b.data());
 }
 
-QByteArray defineText(int id, int fontId, int height, const QColor &color, const QList<int> &glyphs, int x, int y,
-                      int advance)
-{
+QByteArray defineText(int id, int fontId, int height, const QColor &color, const QList<int> &glyphs, int x,
+                      int y, int advance) {
     Bits b;
     b.u16(id);
     b.rect(QRect(0, 0, 2000, 2000));
@@ -552,14 +522,18 @@ QByteArray defineText(int id, int fontId, int height, const QColor &color, const
     return tag(11, b.data());
 }
 
-QByteArray busyMovie(int shapes, int frames, const QSize &pixels)
-{
+QByteArray busyMovie(int shapes, int frames, const QSize &pixels) {
     QList<QByteArray> tags;
     const int w = pixels.width() * 20, h = pixels.height() * 20;
     for (int i = 0; i < shapes; ++i) {
         ShapeBuilder s;
         s.solid(QColor::fromHsv((i * 37) % 360, 200, 220, 200)).line(20, Qt::black);
-        s.style(0, 1, 1).moveTo(0, 0).curveTo(400, -200, 800, 0).lineTo(800, 600).curveTo(400, 800, 0, 600).lineTo(0, 0);
+        s.style(0, 1, 1)
+            .moveTo(0, 0)
+            .curveTo(400, -200, 800, 0)
+            .lineTo(800, 600)
+            .curveTo(400, 800, 0, 600)
+            .lineTo(0, 0);
         tags.append(s.define(i + 1, 3));
     }
     for (int f = 0; f < frames; ++f) {

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QByteArray>
-#include <array>
 #include <QColor>
 #include <QImage>
 #include <QList>
 #include <QRect>
 #include <QString>
 #include <QTransform>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -118,8 +118,8 @@ QByteArray defineBitsLosslessRaw(int id, int format, int width, int height, cons
 QByteArray defineBitsJpeg2(int id, const QByteArray &jpeg);
 // A DefineFont3 of the given glyphs (records in the 20480 em square) and a DefineText of them.
 QByteArray defineFont3(int id, const QList<ShapeBuilder> &glyphs);
-QByteArray defineText(int id, int fontId, int height, const QColor &color, const QList<int> &glyphs,
-                      int x, int y, int advance);
+QByteArray defineText(int id, int fontId, int height, const QColor &color, const QList<int> &glyphs, int x,
+                      int y, int advance);
 
 // A movie with many shapes moving over many frames, for the drawing benchmark.
 QByteArray busyMovie(int shapes, int frames, const QSize &pixels = QSize(550, 400));
