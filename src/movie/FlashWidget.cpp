@@ -2,6 +2,7 @@
 
 #include "movie/ErrorSink.h"
 #include "movie/MovieLoader.h"
+#include "movie/MoviePlayer.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -52,7 +53,17 @@ void FlashStage::paintEvent(QPaintEvent *) {
         paintFrame(painter, movieArea());
 }
 
-void FlashStage::paintFrame(QPainter &, const QRectF &) {}
+void FlashStage::setPlayer(std::shared_ptr<const MoviePlayer> player)
+{
+    m_player = std::move(player);
+    update();
+}
+
+void FlashStage::paintFrame(QPainter &painter, const QRectF &target)
+{
+    if (m_player)
+        m_player->render(painter, target);
+}
 
 FlashControl::FlashControl(QWidget *parent)
     : m_stage(new FlashStage(parent))
@@ -92,18 +103,26 @@ void FlashControl::unload() {
     m_clock->stop();
     m_playing = false;
     m_movie.reset();
+    m_player.reset();
     m_frame = 0;
-    if (m_stage)
+    if (m_stage) {
+        m_stage->setPlayer(nullptr);
         m_stage->setMovie(nullptr);
+    }
 }
 
 void FlashControl::movieLoaded(std::shared_ptr<const Movie> movie) {
     m_movie = std::move(movie);
     m_frame = 0;
-    if (m_stage)
+    m_player = std::make_shared<MoviePlayer>(m_movie);
+    if (m_stage) {
         m_stage->setMovie(m_movie);
+        m_stage->setPlayer(m_player);
+    }
     m_clock->setInterval(frameInterval());
     play(); // movies start by themselves and loop
+    if (totalFrames() > 0)
+        showFrame(0);
     emit readyStateChange(4);
 }
 
@@ -121,7 +140,9 @@ void FlashControl::play() {
 
 void FlashControl::stop() {
     m_playing = false;
-    m_clock->stop();
+    // Sprites on stage play on while the main timeline halts.
+    if (!m_player || !m_player->hasSprites())
+        m_clock->stop();
 }
 
 void FlashControl::stopPlay() {
@@ -137,12 +158,27 @@ void FlashControl::gotoFrame(int frame) {
 }
 
 void FlashControl::advanceFrame() {
+    if (m_player && m_player->tick() && m_stage)
+        m_stage->update();
+    if (!m_playing && m_clock->isActive())
+        return; // the clock runs for the sprites only
     const int total = totalFrames();
     if (total > 0)
         showFrame((m_frame + 1) % total);
 }
 
 void FlashControl::showFrame(int frame) {
+    if (m_player) {
+        // The frame's actions may stop, play or jump.
+        m_player->showFrame(frame, m_playing);
+        frame = m_player->frame();
+        if (m_player->playing() != m_playing) {
+            if (m_player->playing())
+                play();
+            else
+                stop();
+        }
+    }
     m_frame = frame;
     if (m_stage)
         m_stage->setFrame(frame);

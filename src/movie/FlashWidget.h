@@ -12,6 +12,7 @@ class QTimer;
 namespace movie {
 
 class MovieLoader;
+class MoviePlayer;
 
 // The stage: the background colour everywhere, the movie's frame rectangle scaled to fit and
 // centred. It has no child widgets, so mouse events on the movie come to it.
@@ -22,6 +23,8 @@ public:
 
     void setMovie(std::shared_ptr<const Movie> movie);
     const Movie *movie() const { return m_movie.get(); }
+    // What paintFrame draws; null draws the background only.
+    void setPlayer(std::shared_ptr<const MoviePlayer> player);
     void setFrame(int frame);
     int frame() const { return m_frame; }
     QColor backgroundColor() const;
@@ -35,6 +38,7 @@ protected:
 
 private:
     std::shared_ptr<const Movie> m_movie;
+    std::shared_ptr<const MoviePlayer> m_player;
     int m_frame = 0;
 };
 
@@ -66,6 +70,7 @@ public:
     // Milliseconds between frames of the loaded movie.
     int frameInterval() const;
     MovieLoader &loader() { return *m_loader; }
+    const MoviePlayer *player() const { return m_player.get(); }
     FlashStage *stage() const { return m_stage; }
 
 private:
@@ -77,6 +82,7 @@ private:
     MovieLoader *m_loader = nullptr;
     QTimer *m_clock = nullptr;
     std::shared_ptr<const Movie> m_movie;
+    std::shared_ptr<MoviePlayer> m_player;
     QString m_location;
     int m_frame = 0;
     bool m_playing = false;

@@ -1,0 +1,48 @@
+#include "movie/MoviePlayer.h"
+
+#include "movie/Renderer.h"
+#include "movie/SwfReader.h"
+
+namespace movie {
+
+namespace {
+
+MovieDefinition definitionOf(const Movie &movie) {
+    std::vector<TagRef> tags;
+    tags.reserve(movie.tags.size());
+    for (const SwfTag &t : movie.tags)
+        tags.push_back({t.code, qsizetype(t.offset), qsizetype(t.length)});
+    return readDefinitions(movie.data, tags, movie.frameCount);
+}
+
+} // namespace
+
+MoviePlayer::MoviePlayer(std::shared_ptr<const Movie> movie)
+    : m_movie(std::move(movie))
+    , m_definition(definitionOf(*m_movie))
+    , m_root(m_definition.timeline, m_definition.dictionary) {}
+
+void MoviePlayer::showFrame(int frame, bool playing) {
+    m_root.setPlaying(playing);
+    m_root.gotoFrame(frame);
+}
+
+bool MoviePlayer::tick() {
+    if (!hasSprites())
+        return false;
+    m_root.tickChildren();
+    return true;
+}
+
+bool MoviePlayer::hasSprites() const {
+    for (const auto &entry : m_root.displayList())
+        if (entry.second.sprite)
+            return true;
+    return false;
+}
+
+void MoviePlayer::render(QPainter &painter, const QRectF &target) const {
+    Renderer::renderFrame(painter, target, QRectF(m_movie->frameRect), m_root.displayList());
+}
+
+} // namespace movie

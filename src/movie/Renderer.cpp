@@ -1,0 +1,82 @@
+#include "movie/Renderer.h"
+
+#include <QPainter>
+
+namespace movie {
+
+QRectF Renderer::fitRect(const QRectF &area, const QRectF &frameRect) {
+    if (frameRect.width() <= 0 || frameRect.height() <= 0 || area.isEmpty())
+        return area;
+    const double scale = std::min(area.width() / frameRect.width(), area.height() / frameRect.height());
+    QSizeF size(frameRect.width() * scale, frameRect.height() * scale);
+    return QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+void Renderer::renderFrame(QPainter &p, const QRectF &target, const QRectF &frameRect,
+                           const DisplayList &list) {
+    if (frameRect.width() <= 0 || frameRect.height() <= 0 || target.isEmpty())
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.setClipRect(target, Qt::IntersectClip);
+    QTransform stage;
+    stage.translate(target.left(), target.top());
+    stage.scale(target.width() / frameRect.width(), target.height() / frameRect.height());
+    stage.translate(-frameRect.left(), -frameRect.top());
+    drawList(p, list, stage, ColorTransform{}, 0);
+    p.restore();
+}
+
+void Renderer::drawList(QPainter &p, const DisplayList &list, const QTransform &parent,
+                        const ColorTransform &parentCx, int nesting) {
+    if (nesting > TimelineState::maxNesting)
+        return;
+    // Open masks: each holds a painter state with its clip until a depth past its clip depth.
+    std::vector<int> masks;
+    for (const auto &[depth, obj] : list) {
+        while (!masks.empty() && depth > masks.back()) {
+            p.restore();
+            masks.pop_back();
+        }
+        if (!obj.character)
+            continue;
+        const QTransform world = obj.matrix * parent;
+        if (obj.clipDepth > 0) {
+            p.save();
+            masks.push_back(obj.clipDepth);
+            p.setTransform(world);
+            p.setClipPath(outline(obj, nesting), Qt::IntersectClip);
+            continue;
+        }
+        const ColorTransform cx = parentCx.after(obj.cx);
+        if (obj.character->kind() == Character::SpriteKind) {
+            if (obj.sprite)
+                drawList(p, obj.sprite->displayList(), world, cx, nesting + 1);
+            continue;
+        }
+        p.setTransform(world);
+        obj.character->draw(p, cx, obj.ratio);
+    }
+    while (!masks.empty()) {
+        p.restore();
+        masks.pop_back();
+    }
+}
+
+QPainterPath Renderer::outline(const DisplayObject &obj, int nesting) {
+    if (!obj.character)
+        return {};
+    if (obj.character->kind() != Character::SpriteKind)
+        return obj.character->outline(obj.ratio);
+    QPainterPath all;
+    all.setFillRule(Qt::WindingFill);
+    if (!obj.sprite || nesting > TimelineState::maxNesting)
+        return all;
+    for (const auto &entry : obj.sprite->displayList())
+        if (entry.second.clipDepth == 0)
+            all.addPath(entry.second.matrix.map(outline(entry.second, nesting + 1)));
+    return all;
+}
+
+} // namespace movie
