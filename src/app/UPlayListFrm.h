@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Align.h"
 #include "platform/Form.h"
 #include "platform/TreeView.h"
 
@@ -11,9 +12,6 @@ class QMenu;
 class QStackedWidget;
 struct TFlashInfo;
 
-namespace platform {
-class Panel;
-}
 namespace Ui {
 class TfmPlayList;
 }
