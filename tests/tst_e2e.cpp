@@ -13,8 +13,7 @@ namespace {
 const QString kCaption = QStringLiteral("Quillow3.0 - Tovik绿色版 ");
 const QColor kDark(90, 90, 90);
 
-bool isDark(const QImage &image, int x, int y)
-{
+bool isDark(const QImage &image, int x, int y) {
     return image.valid(x, y) && image.pixelColor(x, y) == kDark;
 }
 } // namespace
@@ -40,8 +39,7 @@ private:
     QRect m_window; // where the status bar puts the window
 };
 
-QString TestEndToEnd::run(const QString &program, const QStringList &args)
-{
+QString TestEndToEnd::run(const QString &program, const QStringList &args) {
     QProcess process;
     process.setProcessEnvironment(m_env);
     process.start(program, args);
@@ -50,37 +48,37 @@ QString TestEndToEnd::run(const QString &program, const QStringList &args)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-QImage TestEndToEnd::screenshot()
-{
+QImage TestEndToEnd::screenshot() {
     const QString file = m_dir.filePath(QStringLiteral("shot.png"));
     QFile::remove(file);
     if (!QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty()) {
         run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
     } else {
         const QString xwd = m_dir.filePath(QStringLiteral("shot.xwd"));
-        run(QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-silent"), QStringLiteral("-out"), xwd});
+        run(QStringLiteral("xwd"),
+            {QStringLiteral("-root"), QStringLiteral("-silent"), QStringLiteral("-out"), xwd});
         run(QStringLiteral("convert"), {QStringLiteral("xwd:") + xwd, file});
     }
     return QImage(file).convertToFormat(QImage::Format_RGB32);
 }
 
-void TestEndToEnd::initTestCase()
-{
+void TestEndToEnd::initTestCase() {
     const QString binary = qEnvironmentVariable("QUILLOW_BINARY");
     QVERIFY2(QFile::exists(binary), "QUILLOW_BINARY does not name the player");
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         QSKIP("Xvfb is not installed");
-    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty()
-        && (QStandardPaths::findExecutable(QStringLiteral("xwd")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty()))
+    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty() &&
+        (QStandardPaths::findExecutable(QStringLiteral("xwd")).isEmpty() ||
+         QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty()))
         QSKIP("neither imagemagick's import nor xwd and convert are installed");
     QVERIFY(m_dir.isValid());
 
     // Xvfb picks a free display itself and writes its number once it accepts clients.
     m_xvfb = std::make_unique<QProcess>();
-    m_xvfb->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                           QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                           QStringLiteral("tcp")});
+    m_xvfb->start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                   QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp")});
     QVERIFY(m_xvfb->waitForStarted(5000));
     QTRY_VERIFY_WITH_TIMEOUT(m_xvfb->canReadLine(), 10000);
     const QString display = QString::fromLatin1(m_xvfb->readLine()).trimmed();
@@ -122,8 +120,7 @@ void TestEndToEnd::initTestCase()
     m_shot.save(QStringLiteral("/tmp/quillow-e2e.png"));
 }
 
-void TestEndToEnd::cleanupTestCase()
-{
+void TestEndToEnd::cleanupTestCase() {
     // The player must not outlive the test, nor the server the player.
     if (m_player) {
         m_player->kill();
@@ -138,8 +135,7 @@ void TestEndToEnd::cleanupTestCase()
     }
 }
 
-void TestEndToEnd::windowIs600By450()
-{
+void TestEndToEnd::windowIs600By450() {
     // Centred on the 1024 x 768 screen (Qt rounds the half pixel either way).
     QVERIFY2(qAbs(m_window.left() - 212) <= 1 && qAbs(m_window.top() - 159) <= 1,
              qPrintable(QStringLiteral("window at %1,%2").arg(m_window.left()).arg(m_window.top())));
@@ -154,8 +150,7 @@ void TestEndToEnd::windowIs600By450()
     QVERIFY(m_shot.pixelColor(m_window.center().x(), m_window.top()) != root);
 }
 
-void TestEndToEnd::statusBarIsDarkGreyAlongTheBottom()
-{
+void TestEndToEnd::statusBarIsDarkGreyAlongTheBottom() {
     const int top = m_window.top() + 423;
     // The status bar's border: its top and bottom two rows across, its two side columns down.
     for (int x = m_window.left(); x <= m_window.right(); ++x) {
@@ -175,14 +170,13 @@ void TestEndToEnd::statusBarIsDarkGreyAlongTheBottom()
     QVERIFY2(dark > 600 * 27 / 3, qPrintable(QString::number(dark)));
 }
 
-void TestEndToEnd::captionIsTheSystemsOwn()
-{
+void TestEndToEnd::captionIsTheSystemsOwn() {
     if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
         QSKIP("xwininfo (x11-utils) is not installed");
     const QString tree = run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
     // e.g.  0x200006 "Quillow3.0 - Tovik绿色版 ": ("quillow" "quillow")  600x450+211+158  +211+158
-    const QRegularExpression line(QLatin1Char('"') + QRegularExpression::escape(kCaption)
-                                  + QStringLiteral("\":.*\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)\\s"));
+    const QRegularExpression line(QLatin1Char('"') + QRegularExpression::escape(kCaption) +
+                                  QStringLiteral("\":.*\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)\\s"));
     const QRegularExpressionMatch match = line.match(tree);
     QVERIFY2(match.hasMatch(), qPrintable(tree));
     QCOMPARE(match.captured(1).toInt(), 600);

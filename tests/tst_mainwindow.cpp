@@ -46,8 +46,7 @@ private slots:
     void teardownLeavesNoDanglingGlobals();
 
 private:
-    template <typename T> T *child(const char *name) const
-    {
+    template <typename T> T *child(const char *name) const {
         auto *object = m_window->findChild<T *>(QLatin1String(name));
         if (!object)
             qWarning("no control %s", name);
@@ -58,13 +57,11 @@ private:
     std::unique_ptr<TfmFlashMain> m_window;
 };
 
-void TestMainWindow::initTestCase()
-{
+void TestMainWindow::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
 }
 
-void TestMainWindow::init()
-{
+void TestMainWindow::init() {
     platform::waveOutSetVolume(0, 0x12341234);
     m_window = std::make_unique<TfmFlashMain>([this](QWidget *parent) {
         auto control = std::make_unique<RecordingMovieControl>(parent);
@@ -73,14 +70,12 @@ void TestMainWindow::init()
     });
 }
 
-void TestMainWindow::cleanup()
-{
+void TestMainWindow::cleanup() {
     m_window.reset();
     m_flash = nullptr;
 }
 
-void TestMainWindow::geometry_data()
-{
+void TestMainWindow::geometry_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("rect");
     QTest::addColumn<bool>("hidden");
@@ -100,8 +95,7 @@ void TestMainWindow::geometry_data()
     QTest::newRow("tbSound") << "tbSound" << QRect(1, 1, 34, 103) << false;
 }
 
-void TestMainWindow::geometry()
-{
+void TestMainWindow::geometry() {
     QFETCH(QString, name);
     QFETCH(QRect, rect);
     QFETCH(bool, hidden);
@@ -120,35 +114,36 @@ void TestMainWindow::geometry()
     }
 }
 
-void TestMainWindow::statusBarIsDarkGrey()
-{
+void TestMainWindow::statusBarIsDarkGrey() {
     const QColor dark(90, 90, 90);
     for (const char *name : {"pnlStatus", "Panel5", "Panel6", "Panel7", "Panel1"})
         QCOMPARE(child<QWidget>(name)->palette().color(QPalette::Window), dark);
     const QImage image = child<QWidget>("pnlStatus")->grab().toImage();
     QCOMPARE(image.size(), QSize(600, 27));
-    for (const QPoint &p : {QPoint(0, 0), QPoint(599, 0), QPoint(0, 26), QPoint(599, 26), QPoint(300, 1), QPoint(300, 25)})
+    for (const QPoint &p :
+         {QPoint(0, 0), QPoint(599, 0), QPoint(0, 26), QPoint(599, 26), QPoint(300, 1), QPoint(300, 25)})
         QCOMPARE(image.pixelColor(p), dark);
     QCOMPARE(m_flash->widget()->parentWidget(), child<QWidget>("WorkSpace"));
     QCOMPARE(m_flash->widget()->geometry(), QRect(0, 0, 600, 423));
     QCOMPARE(m_flash->widget()->cursor().shape(), Qt::PointingHandCursor);
 }
 
-void TestMainWindow::buttons_data()
-{
+void TestMainWindow::buttons_data() {
     QTest::addColumn<QString>("bar");
     QTest::addColumn<QStringList>("order");
     QTest::addColumn<QStringList>("hints");
     QTest::newRow("tbCtrl") << "tbCtrl"
-                            << QStringList{"tbBtnShowPlayList", "btnOpen", "tbBtnPlay", "btBtnSleep", "btBtnStop",
-                                           "tbBtnPrv", "tbBtnNext", "btBtnReplay", "btBtnReplayList", "RzSpacer1"}
-                            << QStringList{"播放列表", "打开文件", "播放", "暂停", "停止", "上一首", "下一首", "重播", "全部重播", ""};
-    QTest::newRow("RzToolbar1") << "RzToolbar1" << QStringList{"rzspcr2", "btnFullScreen", "btnSound", "btnHelp"}
+                            << QStringList{"tbBtnShowPlayList", "btnOpen",  "tbBtnPlay", "btBtnSleep",
+                                           "btBtnStop",         "tbBtnPrv", "tbBtnNext", "btBtnReplay",
+                                           "btBtnReplayList",   "RzSpacer1"}
+                            << QStringList{"播放列表", "打开文件", "播放", "暂停",     "停止",
+                                           "上一首",   "下一首",   "重播", "全部重播", ""};
+    QTest::newRow("RzToolbar1") << "RzToolbar1"
+                                << QStringList{"rzspcr2", "btnFullScreen", "btnSound", "btnHelp"}
                                 << QStringList{"", "全屏切换", "音量", "联系我们"};
 }
 
-void TestMainWindow::buttons()
-{
+void TestMainWindow::buttons() {
     QFETCH(QString, bar);
     QFETCH(QStringList, order);
     QFETCH(QStringList, hints);
@@ -167,16 +162,16 @@ void TestMainWindow::buttons()
     }
 }
 
-void TestMainWindow::contextMenu()
-{
+void TestMainWindow::contextMenu() {
     auto *menu = child<QMenu>("ppmFlash");
     QVERIFY(menu);
     QStringList items;
     for (const QAction *action : menu->actions())
         items << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    QCOMPARE(items, (QStringList{"全屏", "正常", "最大化", "最前端", "800 X 600", "600 X 450", "400 X 300", "300 X 225", "-",
-                                 "播放", "暂停", "停止", "重播", "上一个(首)", "下一个(首)", "重播列表", "-", "退出", "-",
-                                 "下载最新版本"}));
+    QCOMPARE(items, (QStringList{"全屏",      "正常",      "最大化",    "最前端",     "800 X 600",
+                                 "600 X 450", "400 X 300", "300 X 225", "-",          "播放",
+                                 "暂停",      "停止",      "重播",      "上一个(首)", "下一个(首)",
+                                 "重播列表",  "-",         "退出",      "-",          "下载最新版本"}));
     QStringList separators;
     for (const QAction *action : menu->actions()) {
         if (action->isSeparator())
@@ -198,8 +193,7 @@ void TestMainWindow::contextMenu()
     QVERIFY(!never->isChecked());
 }
 
-void TestMainWindow::formCreate()
-{
+void TestMainWindow::formCreate() {
     QCOMPARE(fmFlashMain, m_window.get());
     // The play list: created, embedded in the hidden left panel, not yet shown.
     QVERIFY(fmPlayList);
@@ -245,8 +239,7 @@ void TestMainWindow::formCreate()
     QCOMPARE(m_window->TimerPlayCtrl->interval(), 1000);
 }
 
-void TestMainWindow::createPlayListTwiceKeepsTheWindow()
-{
+void TestMainWindow::createPlayListTwiceKeepsTheWindow() {
     TfmPlayList *list = fmPlayList;
     list->AddItem(QStringLiteral("/m/a.swf"));
     m_window->CreatePlayList();
@@ -254,8 +247,7 @@ void TestMainWindow::createPlayListTwiceKeepsTheWindow()
     QCOMPARE(list->rtvFileList->count(), 1);
 }
 
-void TestMainWindow::failingMovieControl()
-{
+void TestMainWindow::failingMovieControl() {
     m_window.reset();
     QVERIFY(!fmFlashMain);
     bool threw = false;
@@ -273,8 +265,7 @@ void TestMainWindow::failingMovieControl()
 }
 
 // control: a tool button clicked or a menu item triggered; both of a pair have one effect.
-void TestMainWindow::commands_data()
-{
+void TestMainWindow::commands_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QStringList>("calls");
     const QStringList play{"Playing", "Play"};
@@ -296,8 +287,7 @@ void TestMainWindow::commands_data()
     QTest::newRow("pmmReplayList") << "pmmReplayList" << (QStringList{"Movie=/m/0.swf"} + replay);
 }
 
-void TestMainWindow::commands()
-{
+void TestMainWindow::commands() {
     QFETCH(QString, control);
     QFETCH(QStringList, calls);
     for (int i = 0; i < 3; ++i)
@@ -314,8 +304,7 @@ void TestMainWindow::commands()
     QCOMPARE(m_flash->calls, calls);
 }
 
-void TestMainWindow::failingCommandIsShown()
-{
+void TestMainWindow::failingCommandIsShown() {
     FakeDialogs fake;
     FlashCtrl->FTotalFrames = 9;
     m_flash->throwOn = QStringLiteral("Rewind");
@@ -329,8 +318,7 @@ void TestMainWindow::failingCommandIsShown()
 }
 
 // FActiveList = 1 is a mark: FormShow puts it back to 0 when it runs.
-void TestMainWindow::formShowReruns()
-{
+void TestMainWindow::formShowReruns() {
     auto ran = [] {
         const bool did = fmPlayList->FActiveList == 0;
         fmPlayList->FActiveList = 1;
@@ -377,8 +365,7 @@ void TestMainWindow::formShowReruns()
     QVERIFY(ran());
 }
 
-void TestMainWindow::exitEndsTheLoop()
-{
+void TestMainWindow::exitEndsTheLoop() {
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QTimer::singleShot(0, m_window.get(), [this] { child<QAction>("pmmExit")->trigger(); });
@@ -392,8 +379,7 @@ void TestMainWindow::exitEndsTheLoop()
     QVERIFY(m_window->isVisible());
 }
 
-void TestMainWindow::teardownLeavesNoDanglingGlobals()
-{
+void TestMainWindow::teardownLeavesNoDanglingGlobals() {
     m_window->show();
     child<QWidget>("pnlLeft")->show();
     m_window.reset();

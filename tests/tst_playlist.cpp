@@ -8,8 +8,7 @@
 #include <memory>
 
 namespace {
-const TFlashInfo *infoOf(const platform::TreeNode *node)
-{
+const TFlashInfo *infoOf(const platform::TreeNode *node) {
     return node ? dynamic_cast<const TFlashInfo *>(node->Data()) : nullptr;
 }
 } // namespace
@@ -33,19 +32,16 @@ private:
     std::unique_ptr<TfmPlayList> m_list;
 };
 
-void TestPlayList::init()
-{
+void TestPlayList::init() {
     m_list = std::make_unique<TfmPlayList>();
 }
 
-void TestPlayList::cleanup()
-{
+void TestPlayList::cleanup() {
     m_list.reset();
     QVERIFY(!fmPlayList);
 }
 
-void TestPlayList::form()
-{
+void TestPlayList::form() {
     QCOMPARE(fmPlayList, m_list.get());
     QCOMPARE(m_list->windowTitle(), QStringLiteral("列表"));
     QCOMPARE(m_list->pcList->currentWidget(), m_list->tsFileList);
@@ -57,7 +53,8 @@ void TestPlayList::form()
     QStringList items;
     for (const QAction *action : m_list->ppM->actions())
         items << action->objectName() + QLatin1Char('=') + action->text();
-    QCOMPARE(items, (QStringList{"N1=打开文件", "mmiAddFile=添加文件", "mmiAddFounder=添加文件夹", "URL2=添加连接(URL)"}));
+    QCOMPARE(items, (QStringList{"N1=打开文件", "mmiAddFile=添加文件", "mmiAddFounder=添加文件夹",
+                                 "URL2=添加连接(URL)"}));
     QCOMPARE(m_list->rzdlgFileFilter, QStringLiteral("Flash File(*.swf)|*.swf"));
 
     QCOMPARE(m_list->rtvFileList->count(), 0);
@@ -72,27 +69,38 @@ void TestPlayList::form()
     QVERIFY(!m_list->rtvGameList->selected());
 }
 
-void TestPlayList::captions_data()
-{
+void TestPlayList::captions_data() {
     QTest::addColumn<QString>("location");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("local path") << "/home/u/a.swf" << "a.swf";
-    QTest::newRow("windows path") << "C:\\Movies\\intro.swf" << "intro.swf";
-    QTest::newRow("drive without folder") << "C:intro.swf" << "intro.swf";
-    QTest::newRow("http") << "http://games.example/game/intro.swf" << "intro.swf";
-    QTest::newRow("http ending with a slash") << "http://games.example/game/" << "";
-    QTest::newRow("HTTP in capitals") << "HTTP://GAMES.EXAMPLE/GAME/INTRO.SWF" << "INTRO.SWF";
-    QTest::newRow("https") << "https://games.example/a/b.swf" << "b.swf";
-    QTest::newRow("bare name") << "plain.swf" << "plain.swf";
-    QTest::newRow("blanks around") << "  /m/a b.swf \t" << "a b.swf";
-    QTest::newRow("control characters around") << "\x01/m/c.swf\x1f\n" << "c.swf";
-    QTest::newRow("wide characters") << "/电影/动画\\片.swf" << "片.swf";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("blanks only") << "   " << "";
+    QTest::newRow("local path") << "/home/u/a.swf"
+                                << "a.swf";
+    QTest::newRow("windows path") << "C:\\Movies\\intro.swf"
+                                  << "intro.swf";
+    QTest::newRow("drive without folder") << "C:intro.swf"
+                                          << "intro.swf";
+    QTest::newRow("http") << "http://games.example/game/intro.swf"
+                          << "intro.swf";
+    QTest::newRow("http ending with a slash") << "http://games.example/game/"
+                                              << "";
+    QTest::newRow("HTTP in capitals") << "HTTP://GAMES.EXAMPLE/GAME/INTRO.SWF"
+                                      << "INTRO.SWF";
+    QTest::newRow("https") << "https://games.example/a/b.swf"
+                           << "b.swf";
+    QTest::newRow("bare name") << "plain.swf"
+                               << "plain.swf";
+    QTest::newRow("blanks around") << "  /m/a b.swf \t"
+                                   << "a b.swf";
+    QTest::newRow("control characters around") << "\x01/m/c.swf\x1f\n"
+                                               << "c.swf";
+    QTest::newRow("wide characters") << "/电影/动画\\片.swf"
+                                     << "片.swf";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("blanks only") << "   "
+                                 << "";
 }
 
-void TestPlayList::captions()
-{
+void TestPlayList::captions() {
     QFETCH(QString, location);
     QFETCH(QString, caption);
     platform::TreeNode *node = m_list->AddItem(location);
@@ -105,8 +113,7 @@ void TestPlayList::captions()
     QCOMPARE(m_list->rtvFileList->item(m_list->rtvFileList->count() - 1), node);
 }
 
-void TestPlayList::addItemLeavesSelectionAndActiveList()
-{
+void TestPlayList::addItemLeavesSelectionAndActiveList() {
     m_list->AddItem(QStringLiteral("/m/0.swf"));
     m_list->AddItem(QStringLiteral("/m/1.swf"));
     m_list->rtvFileList->select(m_list->rtvFileList->item(0));
@@ -121,8 +128,7 @@ void TestPlayList::addItemLeavesSelectionAndActiveList()
 }
 
 // kind 0 previous, 1 next, 2 first, 3 last, others as next; -1: none / null.
-void TestPlayList::navigate_data()
-{
+void TestPlayList::navigate_data() {
     QTest::addColumn<bool>("online");
     QTest::addColumn<int>("entries");
     QTest::addColumn<int>("selected");
@@ -152,8 +158,7 @@ void TestPlayList::navigate_data()
     QTest::newRow("online, kind 7") << true << 2 << 0 << 7 << 1;
 }
 
-void TestPlayList::navigate()
-{
+void TestPlayList::navigate() {
     QFETCH(bool, online);
     QFETCH(int, entries);
     QFETCH(int, selected);
@@ -181,8 +186,7 @@ void TestPlayList::navigate()
         QCOMPARE(other->selected(), other->item(0));
 }
 
-void TestPlayList::clearFileList()
-{
+void TestPlayList::clearFileList() {
     m_list->FormShow();
     const TFlashInfo *online0 = infoOf(m_list->rtvGameList->item(0));
     m_list->AddItem(QStringLiteral("/m/0.swf"));
@@ -206,8 +210,7 @@ void TestPlayList::clearFileList()
     m_list->FLastItem = nullptr;
 }
 
-void TestPlayList::formShowAttachesFreshRecords()
-{
+void TestPlayList::formShowAttachesFreshRecords() {
     m_list->FActiveList = 1;
     m_list->pcList->setCurrentWidget(m_list->tsGameList);
     m_list->FormShow();
@@ -232,8 +235,7 @@ void TestPlayList::formShowAttachesFreshRecords()
     }
 }
 
-void TestPlayList::activeCount()
-{
+void TestPlayList::activeCount() {
     m_list->AddItem(QStringLiteral("/m/0.swf"));
     m_list->AddItem(QStringLiteral("/m/1.swf"));
     m_list->AddItem(QStringLiteral("/m/2.swf"));

@@ -6,8 +6,7 @@
 #include <QIcon>
 #include <memory>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     platform::Application app(argc, argv);
     app.setWindowIcon(QIcon(QStringLiteral(":/resources/quillow.svg")));
 
@@ -15,7 +14,8 @@ int main(int argc, char **argv)
     try {
         window = std::make_unique<TfmFlashMain>();
     } catch (const platform::Exception &e) {
-        platform::dialogs().messageBox(QCoreApplication::applicationName(), e.message(), platform::MessageIcon::Error);
+        platform::dialogs().messageBox(QCoreApplication::applicationName(), e.message(),
+                                       platform::MessageIcon::Error);
         return 1;
     } catch (const std::exception &e) {
         platform::dialogs().messageBox(QCoreApplication::applicationName(), QString::fromUtf8(e.what()),

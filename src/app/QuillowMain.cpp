@@ -13,8 +13,8 @@
 TfmFlashMain *fmFlashMain = nullptr;
 
 TfmFlashMain::TfmFlashMain(MovieControlFactory factory, QWidget *parent)
-    : platform::Form(parent), ui(std::make_unique<Ui::TfmFlashMain>())
-{
+    : platform::Form(parent)
+    , ui(std::make_unique<Ui::TfmFlashMain>()) {
     // Set before anything runs, as the handlers of FormCreate may reach the window through it.
     fmFlashMain = this;
     ui->setupUi(this);
@@ -51,8 +51,7 @@ TfmFlashMain::TfmFlashMain(MovieControlFactory factory, QWidget *parent)
     platform::guarded([this] { FormCreate(); });
 }
 
-TfmFlashMain::~TfmFlashMain()
-{
+TfmFlashMain::~TfmFlashMain() {
     platform::guarded([this] { FormDestroy(); });
     tmrPlaying->stop();
     // The controller goes first, then the control, then the controls (the play list among them).
@@ -65,8 +64,7 @@ TfmFlashMain::~TfmFlashMain()
         fmFlashMain = nullptr;
 }
 
-void TfmFlashMain::connectHandlers()
-{
+void TfmFlashMain::connectHandlers() {
     using platform::handler;
     const auto click = [this](QAbstractButton *button, void (TfmFlashMain::*method)()) {
         connect(button, &QAbstractButton::clicked, this, handler([this, method] { (this->*method)(); }));
@@ -118,8 +116,7 @@ void TfmFlashMain::connectHandlers()
     };
 }
 
-void TfmFlashMain::FormCreate()
-{
+void TfmFlashMain::FormCreate() {
     CreatePlayList();
     ui->pnlLeft->setVisible(false);
     FPlayListShown = 0;
@@ -135,11 +132,10 @@ void TfmFlashMain::FormCreate()
     platform::DragAcceptFiles(this, true);
 }
 
-void TfmFlashMain::CreatePlayList()
-{
+void TfmFlashMain::CreatePlayList() {
     if (fmPlayList)
         return;
-    auto *list = new TfmPlayList();  // sets fmPlayList
+    auto *list = new TfmPlayList(); // sets fmPlayList
     ui->btnOpen->setDropDownMenu(list->ppM);
     list->setParent(ui->pnlLeft);
     platform::setAlign(list, platform::Align::Client);
@@ -148,14 +144,30 @@ void TfmFlashMain::CreatePlayList()
     platform::alignChildren(ui->pnlLeft);
 }
 
-void TfmFlashMain::tbBtnPlayClick() { FlashCtrl->Play(); }
-void TfmFlashMain::btBtnSleepClick() { FlashCtrl->Pause(); }
-void TfmFlashMain::btBtnStopClick() { FlashCtrl->Stop(); }
-void TfmFlashMain::tbBtnPrvClick() { FlashCtrl->PlayPrevious(); }
-void TfmFlashMain::tbBtnNextClick() { FlashCtrl->PlayNext(); }
-void TfmFlashMain::btBtnReplayClick() { FlashCtrl->Replay(); }
-void TfmFlashMain::btBtnReplayListClick() { FlashCtrl->PlayFirst(); }
-void TfmFlashMain::pmmExitClick() { platform::Application::instance()->terminate(); }
+void TfmFlashMain::tbBtnPlayClick() {
+    FlashCtrl->Play();
+}
+void TfmFlashMain::btBtnSleepClick() {
+    FlashCtrl->Pause();
+}
+void TfmFlashMain::btBtnStopClick() {
+    FlashCtrl->Stop();
+}
+void TfmFlashMain::tbBtnPrvClick() {
+    FlashCtrl->PlayPrevious();
+}
+void TfmFlashMain::tbBtnNextClick() {
+    FlashCtrl->PlayNext();
+}
+void TfmFlashMain::btBtnReplayClick() {
+    FlashCtrl->Replay();
+}
+void TfmFlashMain::btBtnReplayListClick() {
+    FlashCtrl->PlayFirst();
+}
+void TfmFlashMain::pmmExitClick() {
+    platform::Application::instance()->terminate();
+}
 
 void TfmFlashMain::EnterFullScreen() {}
 void TfmFlashMain::LeaveFullScreen() {}
@@ -182,8 +194,7 @@ void TfmFlashMain::TimerPlayCtrlTimer() {}
 
 void TfmFlashMain::ApplicationEventsMessage(platform::MSG &, bool &) {}
 
-void TfmFlashMain::SetVolume(int value)
-{
+void TfmFlashMain::SetVolume(int value) {
     if (value < 0 || value > 255)
         return;
     const auto v = static_cast<std::uint32_t>(value);
@@ -195,18 +206,15 @@ void TfmFlashMain::btnSoundClick() {}
 
 void TfmFlashMain::RegisterFileType(const QString &) {}
 
-void TfmFlashMain::dropFiles(platform::HDROP drop)
-{
+void TfmFlashMain::dropFiles(platform::HDROP drop) {
     WMDropFiles(drop);
 }
 
-void TfmFlashMain::WMDropFiles(platform::HDROP drop)
-{
+void TfmFlashMain::WMDropFiles(platform::HDROP drop) {
     platform::DragFinish(drop);
 }
 
-void TfmFlashMain::FormDestroy()
-{
+void TfmFlashMain::FormDestroy() {
     platform::DragAcceptFiles(this, false);
 }
 

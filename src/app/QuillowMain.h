@@ -94,7 +94,7 @@ public:
         int Height = 0;
     };
 
-    quint8 FWindowed = 0;  // 1 normal window, 0 full screen
+    quint8 FWindowed = 0; // 1 normal window, 0 full screen
     platform::BorderStyle FSavedBorderStyle = platform::BorderStyle::bsNone;
     TBounds FSavedBounds;
     quint8 FPlayListShown = 0;

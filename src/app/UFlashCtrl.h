@@ -16,7 +16,8 @@ class TreeNode;
 // so a call that throws leaves it as it was.
 class TFlashCtrl final {
 public:
-    explicit TFlashCtrl(movie::MovieControl *flash) : FFlash(flash) {}
+    explicit TFlashCtrl(movie::MovieControl *flash)
+        : FFlash(flash) {}
 
     // Constructs the controller on the control and stores it in FlashCtrl.
     static void CreateFlashCtrl(movie::MovieControl *flash);
@@ -39,8 +40,8 @@ public:
 
 private:
     void LoadEntry(const platform::TreeNode *entry);
-    movie::MovieControl *FFlash = nullptr;  // not owned: the main window owns the control
-    quint8 FState = 0;                      // 0 playing, 1 paused, 2 stopped
+    movie::MovieControl *FFlash = nullptr; // not owned: the main window owns the control
+    quint8 FState = 0;                     // 0 playing, 1 paused, 2 stopped
 };
 
 // Owned by the main window, which deletes it (and nulls this) before the control goes.

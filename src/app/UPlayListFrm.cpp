@@ -20,8 +20,7 @@ const QString kOnlineLocations[2] = {
 
 // Characters of code 32 or less go from both ends; QString::trimmed would take other
 // blanks (and leave control characters).
-QString trimLow(const QString &text)
-{
+QString trimLow(const QString &text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && text.at(begin).unicode() <= 32)
@@ -32,8 +31,7 @@ QString trimLow(const QString &text)
 }
 
 // The file-name part of a location: what follows its last '/', '\' or ':'.
-QString fileNameCaption(const QString &location)
-{
+QString fileNameCaption(const QString &location) {
     QString t = trimLow(location);
     if (t.startsWith(QLatin1String("http://")))
         t.replace(QLatin1Char('/'), QLatin1Char('\\'));
@@ -47,8 +45,9 @@ QString fileNameCaption(const QString &location)
 
 } // namespace
 
-TfmPlayList::TfmPlayList(QWidget *parent) : platform::Form(parent), ui(std::make_unique<Ui::TfmPlayList>())
-{
+TfmPlayList::TfmPlayList(QWidget *parent)
+    : platform::Form(parent)
+    , ui(std::make_unique<Ui::TfmPlayList>()) {
     fmPlayList = this;
     ui->setupUi(this);
     Panel7 = ui->Panel7;
@@ -86,26 +85,28 @@ TfmPlayList::TfmPlayList(QWidget *parent) : platform::Form(parent), ui(std::make
     connect(mmiAddFile, &QAction::triggered, this, platform::handler([this] { mmiAddFileClick(); }));
     connect(mmiAddFounder, &QAction::triggered, this, platform::handler([this] { mmiAddFounderClick(); }));
     connect(URL2, &QAction::triggered, this, platform::handler([this] { URL2Click(); }));
-    connect(rtvFileList, &platform::TreeView::dblClick, this, platform::handler([this] { rtvFileListDblClick(); }));
-    connect(rtvGameList, &platform::TreeView::dblClick, this, platform::handler([this] { rtvGameListDblClick(); }));
+    connect(rtvFileList, &platform::TreeView::dblClick, this,
+            platform::handler([this] { rtvFileListDblClick(); }));
+    connect(rtvGameList, &platform::TreeView::dblClick, this,
+            platform::handler([this] { rtvGameListDblClick(); }));
     connect(rtvFileList, &platform::TreeView::mouseMoved, this,
-            platform::handler([this](Qt::KeyboardModifiers shift, int x, int y) { rtvFileListMouseMove(shift, x, y); }));
+            platform::handler(
+                [this](Qt::KeyboardModifiers shift, int x, int y) { rtvFileListMouseMove(shift, x, y); }));
     // The file list's context menu; a right click first selects the entry under the mouse.
-    connect(rtvFileList, &QWidget::customContextMenuRequested, this, platform::handler([this](const QPoint &pos) {
-        if (auto *node = static_cast<platform::TreeNode *>(rtvFileList->itemAt(pos)))
-            rtvFileList->select(node);
-        ppM->popup(rtvFileList->viewport()->mapToGlobal(pos));
-    }));
+    connect(rtvFileList, &QWidget::customContextMenuRequested, this,
+            platform::handler([this](const QPoint &pos) {
+                if (auto *node = static_cast<platform::TreeNode *>(rtvFileList->itemAt(pos)))
+                    rtvFileList->select(node);
+                ppM->popup(rtvFileList->viewport()->mapToGlobal(pos));
+            }));
 }
 
-TfmPlayList::~TfmPlayList()
-{
+TfmPlayList::~TfmPlayList() {
     if (fmPlayList == this)
         fmPlayList = nullptr;
 }
 
-platform::TreeNode *TfmPlayList::AddItem(const QString &location)
-{
+platform::TreeNode *TfmPlayList::AddItem(const QString &location) {
     platform::TreeNode *node = rtvFileList->add(fileNameCaption(location));
     auto info = std::make_unique<TFlashInfo>();
     FLastItem = info.get();
@@ -116,8 +117,7 @@ platform::TreeNode *TfmPlayList::AddItem(const QString &location)
     return node;
 }
 
-void TfmPlayList::ClearFileList()
-{
+void TfmPlayList::ClearFileList() {
     // FLastItem may be one of the records about to be freed.
     for (int i = 0; FLastItem && i < rtvFileList->count(); ++i) {
         if (rtvFileList->item(i)->Data() == FLastItem)
@@ -126,8 +126,7 @@ void TfmPlayList::ClearFileList()
     rtvFileList->clearNodes();
 }
 
-platform::TreeNode *TfmPlayList::Navigate(quint8 kind)
-{
+platform::TreeNode *TfmPlayList::Navigate(quint8 kind) {
     platform::TreeView *list = FActiveList != 0 ? rtvGameList : rtvFileList;
     const platform::TreeNode *current = list->selected();
     const int position = current ? current->index() : -1;
@@ -152,22 +151,19 @@ platform::TreeNode *TfmPlayList::Navigate(quint8 kind)
     return list->selected();
 }
 
-int TfmPlayList::ActiveCount() const
-{
+int TfmPlayList::ActiveCount() const {
     return FActiveList == 1 ? rtvGameList->count() : rtvFileList->count();
 }
 
-void TfmPlayList::InitOnlineList()
-{
+void TfmPlayList::InitOnlineList() {
     for (int i = 0; i < 2; ++i) {
         auto info = std::make_unique<TFlashInfo>();
         info->Location = kOnlineLocations[i];
-        rtvGameList->item(i)->setData(std::move(info));  // frees the record of an earlier run
+        rtvGameList->item(i)->setData(std::move(info)); // frees the record of an earlier run
     }
 }
 
-void TfmPlayList::FormShow()
-{
+void TfmPlayList::FormShow() {
     InitOnlineList();
     FActiveList = 0;
     pcList->setCurrentWidget(tsFileList);

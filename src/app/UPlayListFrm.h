@@ -61,8 +61,8 @@ public:
     // The open dialog's filter (rzdlgFile).
     static inline const QString rzdlgFileFilter = QStringLiteral("Flash File(*.swf)|*.swf");
 
-    quint8 FActiveList = 0;           // 0 the file list, 1 the online list
-    TFlashInfo *FLastItem = nullptr;  // record of the entry added last; owned by that entry
+    quint8 FActiveList = 0;          // 0 the file list, 1 the online list
+    TFlashInfo *FLastItem = nullptr; // record of the entry added last; owned by that entry
 
 private:
     std::unique_ptr<Ui::TfmPlayList> ui;
