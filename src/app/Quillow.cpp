@@ -1,11 +1,29 @@
-#include <QApplication>
-#include <QWidget>
+#include "app/QuillowMain.h"
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/Exception.h"
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    QWidget w;
-    w.resize(600, 450);
-    w.show();
-    return app.exec();
+#include <QIcon>
+#include <memory>
+
+int main(int argc, char **argv) {
+    platform::Application app(argc, argv);
+    app.setWindowIcon(QIcon(QStringLiteral(":/resources/quillow.svg")));
+
+    std::unique_ptr<TfmFlashMain> window;
+    try {
+        window = std::make_unique<TfmFlashMain>();
+    } catch (const platform::Exception &e) {
+        platform::dialogs().messageBox(QCoreApplication::applicationName(), e.message(),
+                                       platform::MessageIcon::Error);
+        return 1;
+    } catch (const std::exception &e) {
+        platform::dialogs().messageBox(QCoreApplication::applicationName(), QString::fromUtf8(e.what()),
+                                       platform::MessageIcon::Error);
+        return 1;
+    }
+    window->show();
+    const int code = app.exec();
+    window.reset();
+    return code;
 }
