@@ -1,8 +1,8 @@
 #include "app/QuillowMain.h"
 
 #include "app/FlashInfo.h"
-#include "app/UFlashCtrl.h"
 #include "app/UDlg.h"
+#include "app/UFlashCtrl.h"
 #include "app/UPlayListFrm.h"
 #include "platform/Align.h"
 #include "platform/DesktopEntry.h"
@@ -229,8 +229,7 @@ void TfmFlashMain::RegisterFileType(const QString &extension) {
         {extension, fileType},
         {fileType, QStringLiteral("关联flash文件")},
         {fileType + QStringLiteral("\\DefaultIcon"), program + QStringLiteral(",1")},
-        {fileType + QStringLiteral("\\shell\\open\\command"),
-         u'"' + program + QStringLiteral("\" \"%1\"")},
+        {fileType + QStringLiteral("\\shell\\open\\command"), u'"' + program + QStringLiteral("\" \"%1\"")},
     };
 
     platform::RegIniFile reg;
@@ -308,7 +307,7 @@ void TfmFlashMain::OpenCommandLine(const QStringList &arguments) {
     for (const QString &argument : arguments) {
         // A drop carries whole paths; a name typed in a terminal is taken from where it was typed.
         names << (argument.isEmpty() || QDir::isAbsolutePath(argument) ? argument
-                                                                        : QDir::current().filePath(argument));
+                                                                       : QDir::current().filePath(argument));
     }
     WMDropFiles(new platform::DropFiles{names});
 }
