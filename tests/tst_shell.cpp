@@ -77,6 +77,7 @@ private slots:
     void registration_data();
     void registration();
     void failedRegistrationStillOpensWithoutDrops();
+    void failedDesktopMirrorStopsTheStart();
     void secondStartWritesNothing();
     void desktopEntryOpensThePlayer();
     void drops_data();
@@ -260,6 +261,23 @@ void TestShell::failedRegistrationStillOpensWithoutDrops() {
     // The rest of the window works.
     m_window->findChild<QAbstractButton *>(QStringLiteral("btBtnStop"))->click();
     QCOMPARE(m_flash->calls, (QStringList{"StopPlay", "Rewind"}));
+}
+
+void TestShell::failedDesktopMirrorStopsTheStart() {
+    const QString applications = m_dir->filePath(QStringLiteral("data/applications"));
+    writeAll(applications, "not a folder");
+    makeWindow();
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages[0].caption, kCaption);
+    QCOMPARE(m_dialogs->messages[0].text, "Cannot create the folder " + applications);
+    // The key store came first and is complete.
+    RegIniFile reg = classesRoot();
+    QStringList values;
+    for (const QString &key : kKeys)
+        values << defaultValue(reg, key);
+    QCOMPARE(values, registered());
+    QVERIFY(!QFile::exists(mimeApps()));
+    QVERIFY(!m_window->acceptDrops());
 }
 
 void TestShell::secondStartWritesNothing() {
