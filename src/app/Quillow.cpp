@@ -23,6 +23,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     window->show();
+    // The desktop starts us with the file to open; each argument counts as a dropped file.
+    platform::guarded([&] { window->OpenCommandLine(QCoreApplication::arguments().mid(1)); });
     const int code = app.exec();
     window.reset();
     return code;

@@ -1,13 +1,18 @@
 #include "app/QuillowMain.h"
 
 #include "app/FlashInfo.h"
+#include "app/UDlg.h"
 #include "app/UFlashCtrl.h"
 #include "app/UPlayListFrm.h"
 #include "platform/Align.h"
+#include "platform/DesktopEntry.h"
+#include "platform/Registry.h"
 #include "platform/Screen.h"
 #include "platform/WaveOut.h"
 #include "ui_QuillowMain.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QTimer>
 
 TfmFlashMain *fmFlashMain = nullptr;
@@ -195,27 +200,118 @@ void TfmFlashMain::TimerPlayCtrlTimer() {}
 void TfmFlashMain::ApplicationEventsMessage(platform::MSG &, bool &) {}
 
 void TfmFlashMain::SetVolume(int value) {
-    if (value < 0 || value > 255)
+    if (value < 0 || value > ui->tbSound->max())
         return;
     const auto v = static_cast<std::uint32_t>(value);
     platform::waveOutSetVolume(0, (v << 8) | (v << 24));
 }
 
-void TfmFlashMain::tbSoundChange() {}
-void TfmFlashMain::btnSoundClick() {}
-
-void TfmFlashMain::RegisterFileType(const QString &) {}
-
-void TfmFlashMain::dropFiles(platform::HDROP drop) {
-    WMDropFiles(drop);
+void TfmFlashMain::tbSoundChange() {
+    SetVolume(ui->tbSound->position());
 }
 
+// Bottom-right corner just beyond the cursor, so the cursor starts inside the pop-up and the
+// hook does not hide it at once. Not clamped: near the window's edge part of it is cut off.
+void TfmFlashMain::btnSoundClick() {
+    QWidget *panel = ui->pnlSound;
+    const QPoint origin = clientToScreen(panel->pos());
+    QPoint cursor = platform::cursorPos();
+    panel->move(cursor.x() + panel->x() - origin.x() - panel->width() + 4, panel->y());
+    cursor = platform::cursorPos();
+    panel->move(panel->x(), cursor.y() + panel->y() - origin.y() - panel->height() + 4);
+    panel->setVisible(true);
+}
+
+void TfmFlashMain::RegisterFileType(const QString &extension) {
+    const QString fileType = extension.mid(1) + QStringLiteral("_auto_file");
+    const QString program = QCoreApplication::applicationFilePath();
+    const QString entries[][2] = {
+        {extension, fileType},
+        {fileType, QStringLiteral("关联flash文件")},
+        {fileType + QStringLiteral("\\DefaultIcon"), program + QStringLiteral(",1")},
+        {fileType + QStringLiteral("\\shell\\open\\command"), u'"' + program + QStringLiteral("\" \"%1\"")},
+    };
+
+    platform::RegIniFile reg;
+    reg.setRootKey(platform::HKEY_CLASSES_ROOT);
+    // A missing key or value reads as "-F", which no entry equals, so it is always written.
+    for (const auto &[key, text] : entries) {
+        if (reg.ReadString(key, QString(), QStringLiteral("-F")) != text)
+            reg.WriteString(key, QString(), text);
+    }
+
+    platform::registerDesktopOpener(program);
+}
+
+void TfmFlashMain::dropFiles(platform::HDROP drop) {
+    // The drop arrives inside Qt's event delivery: show a fault here rather than unwind through it.
+    platform::guarded([&] { WMDropFiles(drop); });
+}
+
+namespace {
+
+// The text from the last '.' behind the last separator, the '.' included; empty without one.
+QString extractFileExt(const QString &name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0)
+        return {};
+    for (qsizetype i = dot + 1; i < name.size(); ++i) {
+        if (name[i] == u'/' || name[i] == u'\\' || name[i] == u':')
+            return {};
+    }
+    return name.mid(dot);
+}
+
+QString asciiLower(QString text) {
+    for (QChar &c : text) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return text;
+}
+
+} // namespace
+
 void TfmFlashMain::WMDropFiles(platform::HDROP drop) {
-    platform::DragFinish(drop);
+    // Released on every way out, a fault in AddItem or LoadMovie included.
+    struct Finish {
+        platform::HDROP drop;
+        ~Finish() { platform::DragFinish(drop); }
+    } finish{drop};
+
+    const unsigned count = platform::DragQueryFile(drop, platform::DRAG_QUERY_COUNT, nullptr, 0);
+    if (count == 0)
+        return;
+    const bool wasEmpty = fmPlayList->rtvFileList->count() == 0;
+    QString last;
+    for (unsigned i = 0; i < count; ++i) {
+        // Not trimmed: "movie.swf " names another file than "movie.swf".
+        const QString name = platform::DragQueryFileName(drop, i);
+        if (asciiLower(extractFileExt(name)) != QLatin1String(".swf"))
+            continue;
+        fmPlayList->AddItem(name);
+        last = name;
+    }
+    if (wasEmpty && fmPlayList->rtvFileList->count() > 0)
+        FlashCtrl->LoadMovie(last);
 }
 
 void TfmFlashMain::FormDestroy() {
     platform::DragAcceptFiles(this, false);
 }
 
-void TfmFlashMain::btnHelpClick() {}
+void TfmFlashMain::OpenCommandLine(const QStringList &arguments) {
+    if (arguments.isEmpty())
+        return;
+    QStringList names;
+    for (const QString &argument : arguments) {
+        // A drop carries whole paths; a name typed in a terminal is taken from where it was typed.
+        names << (argument.isEmpty() || QDir::isAbsolutePath(argument) ? argument
+                                                                       : QDir::current().filePath(argument));
+    }
+    WMDropFiles(new platform::DropFiles{names});
+}
+
+void TfmFlashMain::btnHelpClick() {
+    TDlg::ShowAbout();
+}

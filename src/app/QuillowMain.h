@@ -76,6 +76,8 @@ public:
     void RegisterFileType(const QString &extension);
     void WMDropFiles(platform::HDROP drop);
     void FormDestroy();
+    // The files the desktop hands over on the command line, taken as one drop.
+    void OpenCommandLine(const QStringList &arguments);
 
     // About box.
     void btnHelpClick();
