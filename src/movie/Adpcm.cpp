@@ -7,13 +7,18 @@ namespace movie {
 namespace adpcm {
 
 const int stepSizes[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
-    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
-    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
-    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
-    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
-    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 
+} // namespace adpcm
+
+namespace {
+
+// How the step index moves for a code's magnitude, per code size.
 const int *indexTable(int bits) {
     static const int two[] = {-1, 2};
     static const int three[] = {-1, -1, 2, 4};
@@ -30,10 +35,6 @@ const int *indexTable(int bits) {
         return five;
     }
 }
-
-} // namespace adpcm
-
-namespace {
 
 constexpr int packetFrames = 4096;
 
@@ -87,7 +88,7 @@ std::vector<qint16> decodeAdpcm(QByteArrayView data, bool stereo, qsizetype maxF
     if (in.bitsLeft() < 2)
         return out;
     const int bits = int(in.ub(2)) + 2;
-    const int *table = adpcm::indexTable(bits);
+    const int *table = indexTable(bits);
     const int channels = stereo ? 2 : 1;
     if (maxFrames < 0)
         maxFrames = qsizetype(in.bitsLeft() / (bits * channels)) + 1;

@@ -10,9 +10,8 @@ namespace movie {
 std::vector<qint16> decodeAdpcm(QByteArrayView data, bool stereo, qsizetype maxFrames = -1);
 
 namespace adpcm {
-// The step sizes and, per code size (2 to 5 bits), how the step index moves for a magnitude.
+// The step size for each step index.
 extern const int stepSizes[89];
-const int *indexTable(int bits);
 } // namespace adpcm
 
 } // namespace movie

@@ -33,8 +33,8 @@ public:
             return false;
         }
         if (snd_pcm_nonblock(m_pcm, 0) < 0 ||
-            snd_pcm_set_params(m_pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, unsigned(channels),
-                               unsigned(rate), 1, 100000) < 0) {
+            snd_pcm_set_params(m_pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED,
+                               unsigned(channels), unsigned(rate), 1, 100000) < 0) {
             snd_pcm_close(m_pcm);
             m_pcm = nullptr;
             return false;

@@ -7,7 +7,7 @@ struct mpg123_handle_struct;
 namespace movie {
 
 // MP3 frames through libmpg123, fed piece by piece (a stream's blocks share the bit reservoir).
-// A frame that does not decode is skipped; the decoder finds the next frame header itself.
+// A frame that does not decode, or whose header is broken, is skipped.
 class Mp3Decoder final {
 public:
     Mp3Decoder();
@@ -24,9 +24,13 @@ public:
 
 private:
     void open();
+    void decodeFrame(QByteArrayView frame, Pcm &out);
 
     mpg123_handle_struct *m_handle = nullptr;
 };
+
+// The length of the MPEG audio Layer III frame whose header is at pos; 0 where there is none.
+qsizetype mp3FrameSize(QByteArrayView data, qsizetype pos);
 
 // A whole MP3 sound: the frames of DefineSound after its SeekSamples field.
 Pcm decodeMp3(QByteArrayView frames);

@@ -13,8 +13,8 @@ void SoundMixer::start(int soundId, Samples samples, const SoundInfo &info) {
         std::erase_if(m_voices, [soundId](const Voice &v) { return v.soundId == soundId; });
         return;
     }
-    if (info.syncNoMultiple &&
-        std::any_of(m_voices.begin(), m_voices.end(), [soundId](const Voice &v) { return v.soundId == soundId; }))
+    if (info.syncNoMultiple && std::any_of(m_voices.begin(), m_voices.end(),
+                                           [soundId](const Voice &v) { return v.soundId == soundId; }))
         return;
     if (!samples)
         return;
@@ -22,7 +22,8 @@ void SoundMixer::start(int soundId, Samples samples, const SoundInfo &info) {
     Voice v;
     v.soundId = soundId;
     v.begin = std::min<qsizetype>(info.inPoint.value_or(0), frames);
-    v.end = std::clamp<qsizetype>(info.outPoint.value_or(quint32(frames)), v.begin, frames);
+    // The out point names the last sample played.
+    v.end = info.outPoint ? std::clamp<qsizetype>(qsizetype(*info.outPoint) + 1, v.begin, frames) : frames;
     if (v.end <= v.begin)
         return;
     v.pos = v.begin;
@@ -46,7 +47,8 @@ void SoundMixer::stopAll() {
 
 bool SoundMixer::isPlaying(int soundId) const {
     std::lock_guard lock(m_mutex);
-    return std::any_of(m_voices.begin(), m_voices.end(), [soundId](const Voice &v) { return v.soundId == soundId; });
+    return std::any_of(m_voices.begin(), m_voices.end(),
+                       [soundId](const Voice &v) { return v.soundId == soundId; });
 }
 
 int SoundMixer::voiceCount() const {

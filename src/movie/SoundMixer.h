@@ -9,7 +9,8 @@
 
 namespace movie {
 
-// SOUNDINFO of StartSound and StartSound2. In and out points count 44.1 kHz samples.
+// SOUNDINFO of StartSound and StartSound2. In and out points count 44.1 kHz samples; the out
+// point is the last one played.
 struct SoundInfo {
     bool syncStop = false;
     bool syncNoMultiple = false;

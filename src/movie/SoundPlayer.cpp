@@ -45,8 +45,8 @@ void SoundPlayer::frameShown(int frame, bool playing) {
         return;
     if (frame == m_lastFrame)
         return;
-    const bool next =
-        m_lastFrame >= 0 && (frame == m_lastFrame + 1 || (frame == 0 && m_lastFrame + 1 == int(m_track.starts.size())));
+    const bool next = m_lastFrame >= 0 && (frame == m_lastFrame + 1 ||
+                                           (frame == 0 && m_lastFrame + 1 == int(m_track.starts.size())));
     m_lastFrame = frame;
     if (!next) {
         m_mixer.clearStream();
@@ -103,8 +103,8 @@ std::vector<qint16> SoundPlayer::streamBlock(int frame) {
         pcm = decodeRaw(head.format, data);
         break;
     case SoundFormat::Adpcm:
-        pcm.samples =
-            decodeAdpcm(data, head.format.stereo, head.samplesPerBlock > 0 ? head.samplesPerBlock : qsizetype(-1));
+        pcm.samples = decodeAdpcm(data, head.format.stereo,
+                                  head.samplesPerBlock > 0 ? head.samplesPerBlock : qsizetype(-1));
         break;
     case SoundFormat::Mp3:
         // SampleCount and SeekSamples come before the block's frames.
