@@ -3,6 +3,7 @@
 #include "movie/ErrorSink.h"
 #include "movie/MovieLoader.h"
 #include "movie/MoviePlayer.h"
+#include "movie/SoundPlayer.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -102,6 +103,7 @@ int FlashControl::totalFrames() const {
 void FlashControl::unload() {
     m_clock->stop();
     m_playing = false;
+    m_sound.reset();
     m_movie.reset();
     m_player.reset();
     m_frame = 0;
@@ -115,6 +117,7 @@ void FlashControl::movieLoaded(std::shared_ptr<const Movie> movie) {
     m_movie = std::move(movie);
     m_frame = 0;
     m_player = std::make_shared<MoviePlayer>(m_movie);
+    m_sound = std::make_unique<SoundPlayer>(m_movie);
     if (m_stage) {
         m_stage->setMovie(m_movie);
         m_stage->setPlayer(m_player);
@@ -140,6 +143,8 @@ void FlashControl::play() {
 
 void FlashControl::stop() {
     m_playing = false;
+    if (m_sound)
+        m_sound->pause();
     // Sprites on stage play on while the main timeline halts.
     if (!m_player || !m_player->hasSprites())
         m_clock->stop();
@@ -147,6 +152,8 @@ void FlashControl::stop() {
 
 void FlashControl::stopPlay() {
     stop();
+    if (m_sound)
+        m_sound->stopAll();
 }
 
 void FlashControl::rewind() {
@@ -180,6 +187,8 @@ void FlashControl::showFrame(int frame) {
         }
     }
     m_frame = frame;
+    if (m_sound)
+        m_sound->frameShown(frame, m_playing);
     if (m_stage)
         m_stage->setFrame(frame);
 }

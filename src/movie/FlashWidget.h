@@ -13,6 +13,7 @@ namespace movie {
 
 class MovieLoader;
 class MoviePlayer;
+class SoundPlayer;
 
 // The stage: the background colour everywhere, the movie's frame rectangle scaled to fit and
 // centred. It has no child widgets, so mouse events on the movie come to it.
@@ -71,6 +72,7 @@ public:
     int frameInterval() const;
     MovieLoader &loader() { return *m_loader; }
     const MoviePlayer *player() const { return m_player.get(); }
+    SoundPlayer *sound() const { return m_sound.get(); }
     FlashStage *stage() const { return m_stage; }
 
 private:
@@ -83,6 +85,7 @@ private:
     QTimer *m_clock = nullptr;
     std::shared_ptr<const Movie> m_movie;
     std::shared_ptr<MoviePlayer> m_player;
+    std::unique_ptr<SoundPlayer> m_sound;
     QString m_location;
     int m_frame = 0;
     bool m_playing = false;
