@@ -14,6 +14,7 @@
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -48,6 +49,24 @@ QTransform stageTransform(const movie::Movie &m) {
     return t;
 }
 
+// CPU time of every thread of the process: what a frame costs on one core, pool helpers included.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+struct CpuCounter {
+    explicit CpuCounter(benchmark::State &state)
+        : m_state(state) {}
+    ~CpuCounter() {
+        if (m_state.iterations() > 0)
+            m_state.counters["cpu_ms"] = (processCpuSeconds() - m_start) * 1000 / double(m_state.iterations());
+    }
+    benchmark::State &m_state;
+    double m_start = processCpuSeconds();
+};
+
 // Arg 1 runs the drawing on a thread of Qt's global pool: the raster engine then fills on that one
 // thread instead of handing parts of large fills to the pool.
 template <typename F>
@@ -67,12 +86,25 @@ void onPool(bool pool, F f) {
 void rendererFrame(benchmark::State &state) {
     const Busy &b = busy();
     QImage image(kStage, QImage::Format_ARGB32_Premultiplied);
+    CpuCounter cpu(state);
     for (auto _ : state) {
         image.fill(Qt::white);
         onPool(state.range(0), [&] {
             QPainter p(&image);
             b.player->render(p, QRectF(QPointF(0, 0), kStage));
         });
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// What the stage does per changed frame: the whole frame into its reused image.
+void stageFrame(benchmark::State &state) {
+    const Busy &b = busy();
+    QImage image(kStage, QImage::Format_RGB32);
+    CpuCounter cpu(state);
+    for (auto _ : state) {
+        b.player->renderImage(image, Qt::white, QRectF(QPointF(0, 0), kStage));
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -111,6 +143,7 @@ void directQPainterFrame(benchmark::State &state) {
         }
     }
     QImage image(kStage, QImage::Format_ARGB32_Premultiplied);
+    CpuCounter cpu(state);
     for (auto _ : state) {
         image.fill(Qt::white);
         onPool(state.range(0), [&] {
@@ -131,6 +164,7 @@ void directQPainterFrame(benchmark::State &state) {
 // Reading the movie and its definitions, which happens once per load.
 void loadBusyMovie(benchmark::State &state) {
     const QByteArray bytes = swftest::busyMovie(kShapes, kFrames, kStage);
+    CpuCounter cpu(state);
     for (auto _ : state) {
         auto m = std::make_shared<const movie::Movie>(movie::SwfReader::read(bytes));
         movie::MoviePlayer player(m);
@@ -139,6 +173,7 @@ void loadBusyMovie(benchmark::State &state) {
 }
 
 BENCHMARK(rendererFrame)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(stageFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(directQPainterFrame)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(loadBusyMovie)->Unit(benchmark::kMillisecond);
 

@@ -29,11 +29,12 @@ QPainterPath ShapeCharacter::outline(int ratio) const {
 }
 
 void TextCharacter::draw(QPainter &p, const ColorTransform &cx, int) const {
-    p.save();
     p.setTransform(m_matrix * p.transform());
-    for (const Run &run : m_runs)
-        p.fillPath(run.path, cx.apply(run.color));
-    p.restore();
+    p.setPen(Qt::NoPen);
+    for (const Run &run : m_runs) {
+        p.setBrush(cx.apply(run.color));
+        p.drawPath(run.path);
+    }
 }
 
 QPainterPath TextCharacter::outline(int) const {

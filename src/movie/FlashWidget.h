@@ -3,6 +3,7 @@
 #include "movie/MovieControl.h"
 #include "movie/SwfReader.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -26,6 +27,8 @@ public:
     // What paintFrame draws; null draws the background only.
     void setPlayer(std::shared_ptr<const MoviePlayer> player);
     void setFrame(int frame);
+    // The frame looks different although its number did not change (a sprite moved).
+    void frameChanged();
     int frame() const { return m_frame; }
     QColor backgroundColor() const;
     // Where the movie's frame rectangle lands in the widget ("show all").
@@ -33,6 +36,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // Draws the current frame into target; the movie's shapes are drawn here.
     virtual void paintFrame(QPainter &painter, const QRectF &target);
 
@@ -40,6 +44,9 @@ private:
     std::shared_ptr<const Movie> m_movie;
     std::shared_ptr<const MoviePlayer> m_player;
     int m_frame = 0;
+    // The last drawn frame: an expose only copies it; it is drawn again once the frame changed.
+    QImage m_frameImage;
+    bool m_frameDirty = true;
 };
 
 class FlashControl final : public MovieControl {

@@ -45,4 +45,8 @@ void MoviePlayer::render(QPainter &painter, const QRectF &target) const {
     Renderer::renderFrame(painter, target, QRectF(m_movie->frameRect), m_root.displayList());
 }
 
+void MoviePlayer::renderImage(QImage &image, const QColor &background, const QRectF &target) const {
+    Renderer::renderImage(image, background, target, QRectF(m_movie->frameRect), m_root.displayList());
+}
+
 } // namespace movie

@@ -6,6 +6,8 @@
 #include <QRectF>
 #include <memory>
 
+class QColor;
+class QImage;
 class QPainter;
 
 namespace movie {
@@ -27,6 +29,8 @@ public:
     bool hasSprites() const;
     // Draws the current frame scaled into target.
     void render(QPainter &painter, const QRectF &target) const;
+    // Clears image to background and draws the current frame into target (image pixels).
+    void renderImage(QImage &image, const QColor &background, const QRectF &target) const;
     const DisplayList &displayList() const { return m_root.displayList(); }
 
 private:

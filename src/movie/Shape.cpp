@@ -176,6 +176,9 @@ BuiltShape buildShape(const ShapeData &data, double t) {
                 built.outline.addPath(path);
             }
         }
+        out.brushes.reserve(out.fills.size());
+        for (const FillStyle &fill : out.fills)
+            out.brushes.push_back(fill.type == FillStyle::Bitmap ? QBrush() : makeBrush(fill, {}));
         out.linePaths.resize(out.lines.size());
         std::vector<QPointF> pen(out.lines.size());
         std::vector<bool> started(out.lines.size(), false);
@@ -203,6 +206,8 @@ BuiltShape buildShape(const ShapeData &data, double t) {
 void BuiltShape::draw(QPainter &p, const ColorTransform &cx) const {
     const QTransform &m = p.worldTransform();
     const double scale = std::sqrt(std::abs(m.m11() * m.m22() - m.m12() * m.m21()));
+    const bool plain = cx.isIdentity();
+    // Pen and brush are set directly: fillPath and strokePath would save and restore both per call.
     for (const BuiltLayer &layer : layers) {
         p.setPen(Qt::NoPen);
         for (size_t f = 0; f < layer.fills.size(); ++f) {
@@ -212,10 +217,13 @@ void BuiltShape::draw(QPainter &p, const ColorTransform &cx) const {
             const FillStyle &fill = layer.fills[f];
             if (fill.type == FillStyle::Bitmap) {
                 drawBitmapFill(p, path, fill, cx);
+                p.setPen(Qt::NoPen);
                 continue;
             }
-            p.fillPath(path, makeBrush(fill, cx));
+            p.setBrush(plain ? layer.brushes[f] : makeBrush(fill, cx));
+            p.drawPath(path);
         }
+        p.setBrush(Qt::NoBrush);
         for (size_t i = 0; i < layer.lines.size(); ++i) {
             const QPainterPath &path = layer.linePaths[i];
             if (path.isEmpty())
@@ -227,7 +235,8 @@ void BuiltShape::draw(QPainter &p, const ColorTransform &cx) const {
                      line.join);
             pen.setCosmetic(hairline);
             pen.setMiterLimit(line.miterLimit);
-            p.strokePath(path, pen);
+            p.setPen(pen);
+            p.drawPath(path);
         }
     }
 }

@@ -49,6 +49,7 @@ struct ShapeData {
 struct BuiltLayer {
     std::vector<FillStyle> fills;
     std::vector<QPainterPath> fillPaths;
+    std::vector<QBrush> brushes; // of the fills without a colour transform; built once
     std::vector<LineStyle> lines;
     std::vector<QPainterPath> linePaths;
 };
