@@ -61,7 +61,8 @@ struct CpuCounter {
         : m_state(state) {}
     ~CpuCounter() {
         if (m_state.iterations() > 0)
-            m_state.counters["cpu_ms"] = (processCpuSeconds() - m_start) * 1000 / double(m_state.iterations());
+            m_state.counters["cpu_ms"] =
+                (processCpuSeconds() - m_start) * 1000 / double(m_state.iterations());
     }
     benchmark::State &m_state;
     double m_start = processCpuSeconds();
@@ -69,8 +70,7 @@ struct CpuCounter {
 
 // Arg 1 runs the drawing on a thread of Qt's global pool: the raster engine then fills on that one
 // thread instead of handing parts of large fills to the pool.
-template <typename F>
-void onPool(bool pool, F f) {
+template <typename F> void onPool(bool pool, F f) {
     if (!pool) {
         f();
         return;

@@ -12,8 +12,7 @@ namespace {
 // Qt's raster engine splits a fill of many spans into parts for the global thread pool, unless it
 // already runs on one of that pool's threads. A frame is hundreds of small fills, and the hand-offs
 // cost more than the filling, so the whole frame is drawn on one pool thread while the caller waits.
-template <typename F>
-void onPoolThread(F draw) {
+template <typename F> void onPoolThread(F draw) {
     QThreadPool *pool = QThreadPool::globalInstance();
     if (pool->contains(QThread::currentThread())) {
         draw();
