@@ -6,7 +6,11 @@ namespace movie {
 
 ShapeCharacter::ShapeCharacter(ShapeData data)
     : Character(data.morph ? MorphKind : ShapeKind)
-    , m_data(std::move(data)) {}
+    , m_data(std::move(data)) {
+    // Built where the movie is read, so drawing starts with the paths ready.
+    if (!m_data.morph)
+        at(0);
+}
 
 const BuiltShape &ShapeCharacter::at(int ratio) const {
     if (!m_data.morph)

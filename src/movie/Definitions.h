@@ -9,6 +9,7 @@
 namespace movie {
 
 class TagInput;
+struct Movie;
 
 // One tag of the decoded movie: its code and where its body lies.
 struct TagRef {
@@ -26,6 +27,8 @@ struct MovieDefinition {
 
 // Reads the definitions and control tags. Records that do not read draw nothing; never throws.
 MovieDefinition readDefinitions(const QByteArray &data, const std::vector<TagRef> &tags, int frameCount);
+// The same for a whole decoded movie. Slow for a big movie: the loader calls it off the GUI thread.
+MovieDefinition readDefinitions(const Movie &movie);
 
 namespace tags {
 enum Code {

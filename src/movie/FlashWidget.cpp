@@ -139,10 +139,11 @@ void FlashControl::unload() {
     }
 }
 
-void FlashControl::movieLoaded(std::shared_ptr<const Movie> movie) {
+void FlashControl::movieLoaded(std::shared_ptr<const Movie> movie,
+                               std::shared_ptr<const MovieDefinition> definition) {
     m_movie = std::move(movie);
     m_frame = 0;
-    m_player = std::make_shared<MoviePlayer>(m_movie);
+    m_player = std::make_shared<MoviePlayer>(m_movie, std::move(definition));
     if (m_stage) {
         m_stage->setMovie(m_movie);
         m_stage->setPlayer(m_player);

@@ -14,6 +14,7 @@ namespace movie {
 
 class MovieLoader;
 class MoviePlayer;
+struct MovieDefinition;
 
 // The stage: the background colour everywhere, the movie's frame rectangle scaled to fit and
 // centred. It has no child widgets, so mouse events on the movie come to it.
@@ -82,7 +83,7 @@ public:
 
 private:
     void unload();
-    void movieLoaded(std::shared_ptr<const Movie> movie);
+    void movieLoaded(std::shared_ptr<const Movie> movie, std::shared_ptr<const MovieDefinition> definition);
     void showFrame(int frame);
 
     QPointer<FlashStage> m_stage;

@@ -17,7 +17,9 @@ struct Movie;
 // What the stage draws: the movie's characters, read once, and its main timeline's display list.
 class MoviePlayer final {
 public:
+    // Reads the movie's definitions here; for a big movie pass those the loader read.
     explicit MoviePlayer(std::shared_ptr<const Movie> movie);
+    MoviePlayer(std::shared_ptr<const Movie> movie, std::shared_ptr<const MovieDefinition> definition);
 
     int frameCount() const { return m_root.frameCount(); }
     int frame() const { return std::max(0, m_root.frame()); }
@@ -35,7 +37,7 @@ public:
 
 private:
     std::shared_ptr<const Movie> m_movie;
-    MovieDefinition m_definition;
+    std::shared_ptr<const MovieDefinition> m_definition;
     TimelineState m_root;
 };
 
