@@ -159,6 +159,19 @@ void TestRender::pixels_data() {
     QTest::newRow("line on") << line << first << 0 << QPoint(50, 50) << blue;
     QTest::newRow("line off") << line << first << 0 << QPoint(50, 40) << white;
 
+    // A 20-pixel line from x 25 to 75: caps reach 10 pixels past each end.
+    auto capped = [&](int startCap, int endCap) {
+        ShapeBuilder s;
+        s.line(400, blue).caps(startCap, endCap).style(0, 0, 1).moveTo(500, 1000).lineTo(1500, 1000);
+        return singleFrame({s.define(1, 4), place(1, 1)});
+    };
+    QTest::newRow("round start cap") << capped(0, 2) << first << 0 << QPoint(18, 50) << blue;
+    QTest::newRow("round start cap is round") << capped(0, 2) << first << 0 << QPoint(17, 41) << white;
+    QTest::newRow("square end cap") << capped(0, 2) << first << 0 << QPoint(82, 42) << blue;
+    QTest::newRow("flat end cap") << capped(2, 1) << first << 0 << QPoint(80, 50) << white;
+    QTest::newRow("square start cap") << capped(2, 1) << first << 0 << QPoint(18, 42) << blue;
+    QTest::newRow("one cap for both ends") << capped(1, 1) << first << 0 << QPoint(80, 50) << white;
+
     QTransform pixels;
     pixels.scale(500, 500); // a 4 x 4 image over the whole stage
     ShapeBuilder bmp;
@@ -173,6 +186,16 @@ void TestRender::pixels_data() {
         singleFrame({defineBitsLosslessRaw(7, 4, 1, 1, zlib(QByteArray("\x7C\x00\x00\x00", 4)), false),
                      onePixel.define(1), place(1, 1)});
     QTest::newRow("lossless 15-bit") << lossless15 << first << 0 << QPoint(50, 50) << red;
+
+    // Clipped: a 4 x 4 image over the top-left quarter; outside it the edge pixels go on.
+    ShapeBuilder clipped;
+    clipped.bitmap(7, QTransform::fromScale(250, 250), 0x43).rect({0, 0, 2000, 2000}, 1);
+    const QByteArray padded =
+        singleFrame({defineBitsLossless(7, halves(red, green, 4), true), clipped.define(1), place(1, 1)});
+    QTest::newRow("clipped bitmap inside") << padded << first << 0 << QPoint(10, 10) << red;
+    QTest::newRow("clipped bitmap right edge goes on") << padded << first << 0 << QPoint(90, 10) << green;
+    QTest::newRow("clipped bitmap bottom edge goes on") << padded << first << 0 << QPoint(10, 90) << red;
+    QTest::newRow("clipped bitmap corner goes on") << padded << first << 0 << QPoint(90, 90) << green;
 
     QTransform jpegPixels;
     jpegPixels.scale(125, 125); // 16 x 16
