@@ -104,6 +104,7 @@ private slots:
     void actions();
     void stopActionHaltsTheControl();
     void stageKeepsAspectRatio();
+    void spriteAnimatesWhileStopped();
 };
 
 void TestRender::jpegPluginPresent() {
@@ -205,6 +206,16 @@ void TestRender::pixels_data() {
     const QByteArray jpegMovie = singleFrame({defineBitsJpeg2(7, jpegData), jbmp.define(1), place(1, 1)});
     QTest::newRow("jpeg left") << jpegMovie << first << 0 << QPoint(10, 50) << blue;
     QTest::newRow("jpeg right") << jpegMovie << first << 0 << QPoint(90, 50) << QColor(Qt::yellow);
+
+    Bits jpeg4;
+    jpeg4.u16(7);
+    jpeg4.u32(quint32(jpegData.size()));
+    jpeg4.u16(0x100); // deblocking strength, not applied
+    jpeg4.bytes(jpegData);
+    const QByteArray jpeg4Movie = singleFrame({tag(90, jpeg4.data()), jbmp.define(1), place(1, 1)});
+    QTest::newRow("DefineBitsJPEG4 left") << jpeg4Movie << first << 0 << QPoint(10, 50) << blue;
+    QTest::newRow("DefineBitsJPEG4 right")
+        << jpeg4Movie << first << 0 << QPoint(90, 50) << QColor(Qt::yellow);
 
     const QByteArray morph =
         defineMorphShape(1, box({0, 0, 1000, 2000}, red), box({1000, 0, 1000, 2000}, red), red, blue);
@@ -401,6 +412,34 @@ void TestRender::stageKeepsAspectRatio() {
     QCOMPARE(image.pixelColor(100, 50), QColor(Qt::red));
     QCOMPARE(image.pixelColor(20, 50), QColor(Qt::white)); // the background around the movie
     QCOMPARE(image.pixelColor(180, 50), QColor(Qt::white));
+}
+
+void TestRender::spriteAnimatesWhileStopped() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sprite.swf");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(movieBytes(kSize,
+                          {box({0, 0, 500, 500}, Qt::red).define(1),
+                           defineSprite(2, 2, {place(1, 1), showFrame(), showFrame()}),
+                           doAction({{0x07, {}}}), showFrame(), place(1, 2), showFrame()},
+                          2));
+    file.close();
+    QWidget parent;
+    movie::FlashControl control(&parent);
+    QSignalSpy ready(&control, &movie::MovieControl::readyStateChange);
+    control.setMovie(path);
+    QVERIFY(ready.wait(5000));
+    QVERIFY(!control.isPlaying()); // the first frame stops
+    control.gotoFrame(1);          // the sprite comes on stage with the main timeline stopped
+    const auto spriteFrame = [&] {
+        const auto &list = control.player()->displayList();
+        auto it = list.find(1);
+        return it != list.end() && it->second.sprite ? it->second.sprite->frame() : -1;
+    };
+    QCOMPARE(spriteFrame(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(spriteFrame(), 1, 2000);
+    QCOMPARE(control.frameNum(), 1);
 }
 
 QTEST_MAIN(TestRender)

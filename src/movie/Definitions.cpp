@@ -183,9 +183,10 @@ private:
             addBitmap(id, readJpeg(in.bytes(in.remaining()), {}));
             return;
         }
-        case tags::DefineBitsJpeg3: {
+        case tags::DefineBitsJpeg3:
+        case tags::DefineBitsJpeg4: {
             const int id = in.u16();
-            addBitmap(id, readJpeg3(in));
+            addBitmap(id, readJpeg3(in, code == tags::DefineBitsJpeg4));
             return;
         }
         case tags::DefineBitsLossless:

@@ -60,6 +60,7 @@ enum Code {
     DefineFont3 = 75,
     DefineShape4 = 83,
     DefineMorphShape2 = 84,
+    DefineBitsJpeg4 = 90,
 };
 }
 
@@ -75,6 +76,7 @@ std::shared_ptr<Character> readText(TagInput &in, int code, const Dictionary &di
 constexpr int maxBitmapSide = 8192;
 QImage readJpeg(QByteArray data, const QByteArray &tables);
 QImage readLossless(TagInput &in, int code);
-QImage readJpeg3(TagInput &in);
+// DefineBitsJPEG3, or with deblock DefineBitsJPEG4 (whose deblocking filter is not applied).
+QImage readJpeg3(TagInput &in, bool deblock = false);
 
 } // namespace movie

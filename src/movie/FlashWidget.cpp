@@ -211,6 +211,9 @@ void FlashControl::showFrame(int frame) {
     m_frame = frame;
     if (m_stage)
         m_stage->setFrame(frame);
+    // A sprite that came on stage while the main timeline is stopped still needs the clock.
+    if (m_player && !m_clock->isActive() && m_player->hasSprites())
+        m_clock->start();
 }
 
 void FlashControl::showVerb() {
