@@ -1,6 +1,7 @@
 #include "support/SwfShapes.h"
 
 #include "movie/FlashWidget.h"
+#include "movie/MovieLoader.h"
 #include "movie/MoviePlayer.h"
 #include "movie/SwfReader.h"
 
@@ -105,6 +106,7 @@ private slots:
     void stopActionHaltsTheControl();
     void stageKeepsAspectRatio();
     void spriteAnimatesWhileStopped();
+    void loaderReadsTheDefinitions();
 };
 
 void TestRender::jpegPluginPresent() {
@@ -440,6 +442,23 @@ void TestRender::spriteAnimatesWhileStopped() {
     QCOMPARE(spriteFrame(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(spriteFrame(), 1, 2000);
     QCOMPARE(control.frameNum(), 1);
+}
+
+void TestRender::loaderReadsTheDefinitions() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shape.swf");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(singleFrame({box({0, 0, 2000, 2000}, Qt::red).define(1), place(1, 1)}));
+    file.close();
+    movie::MovieLoader loader;
+    QSignalSpy loaded(&loader, &movie::MovieLoader::loaded);
+    loader.load(path);
+    QVERIFY(loaded.wait(5000));
+    const auto definition = loaded.front().at(1).value<std::shared_ptr<const movie::MovieDefinition>>();
+    QVERIFY(definition);
+    QVERIFY(definition->dictionary.count(1));
+    QCOMPARE(definition->timeline.frameCount(), 1);
 }
 
 QTEST_MAIN(TestRender)
