@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QTimer>
 
+#include <algorithm>
+
 TfmFlashMain *fmFlashMain = nullptr;
 
 TfmFlashMain::TfmFlashMain(MovieControlFactory factory, QWidget *parent)
@@ -191,11 +193,84 @@ void TfmFlashMain::N400X300Click() {}
 void TfmFlashMain::N300X2251Click() {}
 void TfmFlashMain::tbBtnShowPlayListClick() {}
 
-void TfmFlashMain::UpdateSeekBar(int) {}
-void TfmFlashMain::FlashReadyStateChange(int) {}
-void TfmFlashMain::tbFlashChange() {}
-void TfmFlashMain::tmrPlayingTimer() {}
-void TfmFlashMain::TimerPlayCtrlTimer() {}
+namespace {
+// value × mul div divisor in 64 bits, so the largest frame counts cannot overflow; C++ division
+// truncates toward zero.
+qint64 scaled(int value, int mul, int divisor) {
+    return qint64(value) * mul / divisor;
+}
+} // namespace
+
+void TfmFlashMain::UpdateSeekBar(int frame) {
+    platform::TrackBar *bar = ui->tbFlash;
+    if (FlashCtrl->FTotalFrames == 0) {
+        FSeekPos = 0;
+        bar->setPosition(0);
+        return;
+    }
+    const int pos =
+        int(std::clamp<qint64>(scaled(frame, bar->max(), FlashCtrl->FTotalFrames), bar->min(), bar->max()));
+    // Before Position, so the change event this fires is recognised as our own.
+    FSeekPos = pos;
+    if (pos != bar->position())
+        bar->setPosition(pos);
+}
+
+void TfmFlashMain::FlashReadyStateChange(int newState) {
+    if (newState != 4)
+        return;
+    const int count = Flash->totalFrames();
+    FlashCtrl->FTotalFrames = count;
+    platform::TrackBar *bar = ui->tbFlash;
+    // A shorter movie lowers the bar to its new end; that clamp is our move, not the user's,
+    // or the new movie would be sent to its last frame.
+    const int newMax = std::max(count, bar->min() + 1);
+    FSeekPos = std::min(bar->position(), newMax);
+    bar->setMax(count);
+}
+
+void TfmFlashMain::tbFlashChange() {
+    platform::TrackBar *bar = ui->tbFlash;
+    if (FlashCtrl->FTotalFrames <= 0) {
+        UpdateSeekBar(0);
+        return;
+    }
+    if (bar->position() == FSeekPos)
+        return;
+    FSeekPos = bar->position();
+    FlashCtrl->SeekFrame(int(scaled(FSeekPos, FlashCtrl->FTotalFrames, bar->max())));
+    if (!Flash->isPlaying() && FlashCtrl->State() == 0)
+        FlashCtrl->Play();
+}
+
+void TfmFlashMain::tmrPlayingTimer() {
+    if (!FlashCtrl)
+        return; // the creation handler failed before the controller was made
+    UpdateSeekBar(FlashCtrl->FTotalFrames > 0 ? Flash->frameNum() : 0);
+}
+
+void TfmFlashMain::TimerPlayCtrlTimer() {
+    if (FWindowed == 0) {
+        if (FIdleTicks % 3 == 0) {
+            FIdleTicks = 0;
+            platform::setScreenCursor(platform::crNone);
+        } else {
+            ++FIdleTicks;
+        }
+    }
+    if (FlashCtrl->CurrentFrame() == FlashCtrl->FTotalFrames)
+        FlashCtrl->Stop();
+    if (FlashCtrl->State() == 2 && fmPlayList->ActiveCount() > 0) {
+        const platform::TreeNode *entry = fmPlayList->NextItem();
+        if (!entry)
+            entry = fmPlayList->FirstItem();
+        if (!entry)
+            return;
+        FAutoItem = dynamic_cast<TFlashInfo *>(entry->Data());
+        if (FAutoItem)
+            FlashCtrl->LoadMovie(FAutoItem->Location);
+    }
+}
 
 void TfmFlashMain::ApplicationEventsMessage(platform::MSG &, bool &) {}
 
