@@ -97,6 +97,8 @@ void TestVolume::barMovesReachTheOutput() {
 
 void TestVolume::popUpVisibleAtStart() {
     m_window->show();
+    // The message hook hides the pop-up at the first message that finds the cursor outside it.
+    QCursor::setPos(m_window->mapToGlobal(QPoint(539, 328)));
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QVERIFY(pnlSound()->isVisible());
     QCOMPARE(pnlSound()->geometry(), QRect(521, 276, 36, 105));

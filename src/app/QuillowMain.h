@@ -66,6 +66,8 @@ public:
 
     // Message hook.
     void ApplicationEventsMessage(platform::MSG &msg, bool &handled);
+    // How the hook pops up ppmFlash at a screen point; runs the menu's loop until it closes.
+    std::function<void(const QPoint &at)> popupMenu;
 
     // Volume.
     void SetVolume(int value);
