@@ -54,12 +54,17 @@ void SoundPlayer::frameShown(int frame, bool playing) {
     }
     const auto &starts = m_track.starts[size_t(frame)];
     const bool hasBlock = playing && m_track.blocks[size_t(frame)].has_value();
-    if ((starts.empty() && !hasBlock) || !ensureOutput())
+    if (starts.empty() && !hasBlock)
+        return;
+    // A device that is known to have failed gets nothing more decoded for it.
+    if (m_outputTried && !ensureOutput())
         return;
     for (const SoundStart &s : starts)
         m_mixer.start(s.soundId, s.info.syncStop ? nullptr : samples(s.soundId), s.info);
     if (hasBlock)
         m_mixer.queueStream(streamBlock(frame), maxStreamFrames());
+    // The output starts once the first sounds are queued, so its first period carries them.
+    ensureOutput();
 }
 
 void SoundPlayer::pause() {
