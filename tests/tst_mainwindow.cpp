@@ -11,7 +11,9 @@
 #include "ui_QuillowMain.h"
 
 #include <QActionGroup>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +33,7 @@ private slots:
     void cleanup();
     void geometry_data();
     void geometry();
+    void centredWhenFirstShown();
     void statusBarIsDarkGrey();
     void buttons_data();
     void buttons();
@@ -112,6 +115,16 @@ void TestMainWindow::geometry() {
     } else {
         QCOMPARE(widget->geometry(), rect);
     }
+}
+
+void TestMainWindow::centredWhenFirstShown() {
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // Equal margins on both sides, the odd pixel of an odd difference on the right and bottom.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(QSize(m_window->outerWidth(), m_window->outerHeight()), QSize(600, 450));
+    QCOMPARE(QPoint(m_window->left(), m_window->top()),
+             screen.topLeft() + QPoint((screen.width() - 600) / 2, (screen.height() - 450) / 2));
 }
 
 void TestMainWindow::statusBarIsDarkGrey() {
@@ -337,7 +350,8 @@ void TestMainWindow::formShowReruns() {
     QVERIFY(ran());
     const platform::NodeData *first = record();
     QVERIFY(first);
-    QCOMPARE(fmPlayList->geometry(), QRect(0, 0, 169, 423));
+    QCOMPARE(fmPlayList->geometry(), left->rect());
+    QCOMPARE(left->width(), 169);
 
     left->hide();
     left->show();

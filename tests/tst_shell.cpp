@@ -254,6 +254,7 @@ void TestShell::failedRegistrationStillOpensWithoutDrops() {
 
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_flash->calls.clear(); // the client area giving way to a known frame moves the focus
     QVERIFY(!m_window->acceptDrops());
     platform::simulateDrop(m_window.get(), {QStringLiteral("/m/a.swf")});
     QCOMPARE(fmPlayList->rtvFileList->count(), 0);

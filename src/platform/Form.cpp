@@ -177,10 +177,12 @@ void Form::showEvent(QShowEvent *event) {
     if (m_screenCenter && !m_centred && isWindow()) {
         m_centred = true;
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
-            const QSize outer(outerWidth(), outerHeight());
-            const QPoint centre = screen->geometry().center();
-            setLeft(centre.x() - outer.width() / 2);
-            setTop(centre.y() - outer.height() / 2);
+            // The designed size is the outer one: where the frame is known by now, the client
+            // area gives way to it. QRect::center() rounds down, so the margins are worked out.
+            const QSize outer = size();
+            const QRect area = screen->geometry();
+            setBounds(area.x() + (area.width() - outer.width()) / 2,
+                      area.y() + (area.height() - outer.height()) / 2, outer.width(), outer.height());
         }
     }
     if (!m_shownSinceHandle) {
