@@ -136,6 +136,9 @@ void TestMainWindow::statusBarIsDarkGrey() {
     for (const QPoint &p :
          {QPoint(0, 0), QPoint(599, 0), QPoint(0, 26), QPoint(599, 26), QPoint(300, 1), QPoint(300, 25)})
         QCOMPARE(image.pixelColor(p), dark);
+    // RzSpacer1 has no room left in tbCtrl's row: nothing is drawn after the last button.
+    for (int x = 2 + 239; x < 2 + 247; ++x)
+        QCOMPARE(image.pixelColor(x, 13), dark);
     QCOMPARE(m_flash->widget()->parentWidget(), child<QWidget>("WorkSpace"));
     QCOMPARE(m_flash->widget()->geometry(), QRect(0, 0, 600, 423));
     QCOMPARE(m_flash->widget()->cursor().shape(), Qt::PointingHandCursor);
