@@ -188,11 +188,15 @@ void TestModalForm::transientForOwner_data() {
     QTest::addColumn<bool>("stayOnTop");
     QTest::addColumn<bool>("fullScreen");
     QTest::addColumn<bool>("explicitOwner");
+    QTest::addColumn<bool>("active");
 
-    QTest::newRow("active window") << false << false << false;
-    QTest::newRow("given owner") << false << false << true;
-    QTest::newRow("stay-on-top owner") << true << false << false;
-    QTest::newRow("full-screen owner") << false << true << true;
+    QTest::newRow("active window") << false << false << false << true;
+    QTest::newRow("given owner") << false << false << true << true;
+    QTest::newRow("stay-on-top owner") << true << false << false << true;
+    QTest::newRow("full-screen owner") << false << true << true << true;
+    // Another program has the focus: the box still goes above the main window.
+    QTest::newRow("stay-on-top, not active") << true << false << false << false;
+    QTest::newRow("full-screen, not active") << false << true << false << false;
 }
 
 // A box must never open beneath its owner.
@@ -200,6 +204,7 @@ void TestModalForm::transientForOwner() {
     QFETCH(bool, stayOnTop);
     QFETCH(bool, fullScreen);
     QFETCH(bool, explicitOwner);
+    QFETCH(bool, active);
 
     QWidget owner;
     owner.setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop);
@@ -209,6 +214,10 @@ void TestModalForm::transientForOwner() {
         owner.show();
     QApplication::setActiveWindow(&owner);
     QVERIFY(QTest::qWaitForWindowActive(&owner));
+    if (!active) {
+        QApplication::setActiveWindow(nullptr);
+        QVERIFY(!QApplication::activeWindow());
+    }
 
     ModalForm box;
     makeTransient(&box, explicitOwner ? &owner : nullptr);
