@@ -63,6 +63,7 @@ private slots:
     void urlLabelOpensLink();
     void transientForOwner_data();
     void transientForOwner();
+    void transientForOpenModalWhenNoneIsActive();
 
 private:
     // Runs the form's real modal loop through the seam; whileOpen plays the user, and the
@@ -225,6 +226,25 @@ void TestModalForm::transientForOwner() {
     QVERIFY(box.windowHandle());
     QCOMPARE(box.windowHandle()->transientParent(), owner.windowHandle());
     QCOMPARE(bool(box.windowFlags() & Qt::WindowStaysOnTopHint), stayOnTop || fullScreen);
+}
+
+void TestModalForm::transientForOpenModalWhenNoneIsActive() {
+    QWidget main;
+    main.setWindowFlag(Qt::WindowStaysOnTopHint);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    ModalForm open(&main);
+    open.setWindowModality(Qt::ApplicationModal);
+    open.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&open));
+    QApplication::setActiveWindow(nullptr);
+    QVERIFY(!QApplication::activeWindow());
+
+    ModalForm box;
+    makeTransient(&box);
+
+    QVERIFY(box.windowHandle());
+    QCOMPARE(box.windowHandle()->transientParent(), open.windowHandle());
 }
 
 QUILLOW_TEST_MAIN(TestModalForm)

@@ -11,11 +11,13 @@ namespace platform {
 
 namespace {
 
-// The active window, else the main window (a fault shown from a timer while another program has
-// the focus still belongs above a stay-on-top player).
+// The active window, else the open modal window, else the main window: a fault shown from a
+// timer while another program has the focus still belongs above a stay-on-top player.
 QWidget *ownerWindow(const QWidget *except = nullptr) {
     if (QWidget *active = QApplication::activeWindow(); active && active != except)
         return active;
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != except)
+        return modal;
     for (QWidget *top : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = top->windowType();
         if (top != except && top->isVisible() && (type == Qt::Window || type == Qt::Widget))
