@@ -19,7 +19,10 @@ namespace {
 
 const QString kTitle = QStringLiteral("Quillow 播放器");
 
-enum class Fault { PlatformException, StdException, Unknown };
+enum class Fault { PlatformException, StdException, Unknown, Text };
+
+// The text Fault::Text throws.
+QString g_faultText;
 
 [[noreturn]] void throwFault(Fault fault) {
     switch (fault) {
@@ -29,6 +32,8 @@ enum class Fault { PlatformException, StdException, Unknown };
         throw std::runtime_error("disk full");
     case Fault::Unknown:
         throw 42;
+    case Fault::Text:
+        throw Exception(g_faultText);
     }
     throw 0;
 }
@@ -106,20 +111,32 @@ private:
 void TestApplication::exceptionIsShownAndProgramGoesOn_data() {
     QTest::addColumn<bool>("fromTimer");
     QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("thrown");
     QTest::addColumn<QString>("text");
 
-    const QString platformText = QStringLiteral("无法打开 movie.swf");
-    QTest::newRow("timer slot, platform") << true << Fault::PlatformException << platformText;
-    QTest::newRow("timer slot, std") << true << Fault::StdException << QStringLiteral("disk full");
-    QTest::newRow("event handler, std") << false << Fault::StdException << QStringLiteral("disk full");
-    QTest::newRow("event handler, unknown") << false << Fault::Unknown << QStringLiteral("Unknown error");
+    const QString platformText = QStringLiteral("无法打开 movie.swf.");
+    QTest::newRow("timer slot, platform") << true << Fault::PlatformException << QString() << platformText;
+    QTest::newRow("timer slot, std") << true << Fault::StdException << QString() << "disk full.";
+    QTest::newRow("event handler, std") << false << Fault::StdException << QString() << "disk full.";
+    QTest::newRow("event handler, unknown") << false << Fault::Unknown << QString() << "Unknown error.";
+    // The full stop comes only after a character that sorts after '.'.
+    QTest::newRow("ends in a full stop") << true << Fault::Text << "Done." << "Done.";
+    QTest::newRow("ends in a bracket") << true << Fault::Text << "Failed (code 5)" << "Failed (code 5)";
+    QTest::newRow("ends in an exclamation mark") << true << Fault::Text << "无效！" << "无效！.";
+    QTest::newRow("ends in ASCII '!'") << true << Fault::Text << "Stop!" << "Stop!";
+    QTest::newRow("ends in a slash") << true << Fault::Text << "Cannot read /m/" << "Cannot read /m/.";
+    QTest::newRow("ends in a quote") << true << Fault::Text << "Failed to set data for ''"
+                                     << "Failed to set data for ''";
+    QTest::newRow("empty") << true << Fault::Text << "" << "";
 }
 
 void TestApplication::exceptionIsShownAndProgramGoesOn() {
     QFETCH(bool, fromTimer);
     QFETCH(Fault, fault);
+    QFETCH(QString, thrown);
     QFETCH(QString, text);
 
+    g_faultText = thrown;
     FaultyWidget widget;
     if (fromTimer) {
         QTimer::singleShot(0, this, [fault] { throwFault(fault); });
@@ -162,8 +179,8 @@ void TestApplication::repeatingFaultDoesNotStackBoxes() {
     QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->messages.size(), 2, 2000);
 
     QVERIFY(ticksWhileOpen >= 5);
-    QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("first"));
-    QCOMPARE(m_dialogs->messages[1].text, QStringLiteral("tick"));
+    QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("first."));
+    QCOMPARE(m_dialogs->messages[1].text, QStringLiteral("tick."));
 }
 
 void TestApplication::guardedHandler() {
@@ -180,7 +197,7 @@ void TestApplication::guardedHandler() {
     QCOMPARE(received, 7);
     QCOMPARE(after, 1);
     QCOMPARE(m_dialogs->messages.size(), 1);
-    QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("无法打开 movie.swf"));
+    QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("无法打开 movie.swf."));
 }
 
 void TestApplication::terminateEndsTheLoop() {

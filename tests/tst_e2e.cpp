@@ -26,6 +26,7 @@ private slots:
     void windowIs600By450();
     void statusBarIsDarkGreyAlongTheBottom();
     void captionIsTheSystemsOwn();
+    void registrationLandsInTheTestHome();
 
 private:
     QImage screenshot();
@@ -92,6 +93,12 @@ void TestEndToEnd::initTestCase() {
     m_player = std::make_unique<QProcess>();
     QProcessEnvironment playerEnv = m_env;
     playerEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The player registers itself at start: never in the real home, also when run by hand.
+    const QString home = m_dir.filePath(QStringLiteral("home"));
+    playerEnv.insert(QStringLiteral("HOME"), home);
+    playerEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    playerEnv.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    playerEnv.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
     m_player->setProcessEnvironment(playerEnv);
     m_player->setProcessChannelMode(QProcess::ForwardedChannels);
     m_player->start(binary, {});
@@ -182,6 +189,14 @@ void TestEndToEnd::captionIsTheSystemsOwn() {
     QCOMPARE(match.captured(1).toInt(), 600);
     QCOMPARE(match.captured(2).toInt(), 450);
     QCOMPARE(QPoint(match.captured(3).toInt(), match.captured(4).toInt()), m_window.topLeft());
+}
+
+// The window is up, so the creation handler has registered the player: in our folders only.
+void TestEndToEnd::registrationLandsInTheTestHome() {
+    const QString home = m_dir.filePath(QStringLiteral("home"));
+    QVERIFY(QFile::exists(home + QStringLiteral("/config/Quillow/registry.json")));
+    QVERIFY(QFile::exists(home + QStringLiteral("/data/applications/quillow.desktop")));
+    QVERIFY(QFile::exists(home + QStringLiteral("/config/mimeapps.list")));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

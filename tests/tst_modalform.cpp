@@ -63,6 +63,7 @@ private slots:
     void urlLabelOpensLink();
     void transientForOwner_data();
     void transientForOwner();
+    void transientForOpenModalWhenNoneIsActive();
 
 private:
     // Runs the form's real modal loop through the seam; whileOpen plays the user, and the
@@ -188,11 +189,15 @@ void TestModalForm::transientForOwner_data() {
     QTest::addColumn<bool>("stayOnTop");
     QTest::addColumn<bool>("fullScreen");
     QTest::addColumn<bool>("explicitOwner");
+    QTest::addColumn<bool>("active");
 
-    QTest::newRow("active window") << false << false << false;
-    QTest::newRow("given owner") << false << false << true;
-    QTest::newRow("stay-on-top owner") << true << false << false;
-    QTest::newRow("full-screen owner") << false << true << true;
+    QTest::newRow("active window") << false << false << false << true;
+    QTest::newRow("given owner") << false << false << true << true;
+    QTest::newRow("stay-on-top owner") << true << false << false << true;
+    QTest::newRow("full-screen owner") << false << true << true << true;
+    // Another program has the focus: the box still goes above the main window.
+    QTest::newRow("stay-on-top, not active") << true << false << false << false;
+    QTest::newRow("full-screen, not active") << false << true << false << false;
 }
 
 // A box must never open beneath its owner.
@@ -200,6 +205,7 @@ void TestModalForm::transientForOwner() {
     QFETCH(bool, stayOnTop);
     QFETCH(bool, fullScreen);
     QFETCH(bool, explicitOwner);
+    QFETCH(bool, active);
 
     QWidget owner;
     owner.setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop);
@@ -209,6 +215,10 @@ void TestModalForm::transientForOwner() {
         owner.show();
     QApplication::setActiveWindow(&owner);
     QVERIFY(QTest::qWaitForWindowActive(&owner));
+    if (!active) {
+        QApplication::setActiveWindow(nullptr);
+        QVERIFY(!QApplication::activeWindow());
+    }
 
     ModalForm box;
     makeTransient(&box, explicitOwner ? &owner : nullptr);
@@ -216,6 +226,25 @@ void TestModalForm::transientForOwner() {
     QVERIFY(box.windowHandle());
     QCOMPARE(box.windowHandle()->transientParent(), owner.windowHandle());
     QCOMPARE(bool(box.windowFlags() & Qt::WindowStaysOnTopHint), stayOnTop || fullScreen);
+}
+
+void TestModalForm::transientForOpenModalWhenNoneIsActive() {
+    QWidget main;
+    main.setWindowFlag(Qt::WindowStaysOnTopHint);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    ModalForm open(&main);
+    open.setWindowModality(Qt::ApplicationModal);
+    open.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&open));
+    QApplication::setActiveWindow(nullptr);
+    QVERIFY(!QApplication::activeWindow());
+
+    ModalForm box;
+    makeTransient(&box);
+
+    QVERIFY(box.windowHandle());
+    QCOMPARE(box.windowHandle()->transientParent(), open.windowHandle());
 }
 
 QUILLOW_TEST_MAIN(TestModalForm)

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace platform;
 
 namespace {
@@ -47,7 +49,9 @@ private slots:
     void writeString_data();
     void writeString();
     void writeKeepsTheRest();
+    void corruptStoreKeptAsBad_data();
     void corruptStoreKeptAsBad();
+    void unreadableStoreIsNotReplaced();
     void unwritableFolder();
     void parseAnyBytes_data();
     void parseAnyBytes();
@@ -193,15 +197,57 @@ void TestRegistry::writeKeepsTheRest() {
              QStringLiteral("Invalid data type for 'flags'"));
 }
 
+// Whatever of the old bytes the rewritten store would not hold is kept beside it.
+void TestRegistry::corruptStoreKeptAsBad_data() {
+    QTest::addColumn<QByteArray>("corrupt");
+    QTest::addColumn<QByteArray>("earlierBackup"); // empty: none
+    QTest::addColumn<QString>("backup");
+
+    const QByteArray notJson("{\"HKEY_CLASSES_ROOT\": {\"a\": tru");
+    QTest::newRow("not JSON") << notJson << QByteArray() << ".bad";
+    QTest::newRow("parts of another shape")
+        << QByteArray(R"({"HKEY_CLASSES_ROOT": {"k": {"v": {"type": "QWord", "data": "1"}}, "j": 3}})")
+        << QByteArray() << ".bad";
+    QTest::newRow("string without its text")
+        << QByteArray(R"({"HKEY_CLASSES_ROOT": {"k": {"v": {"type": "String", "data": 7}}}})") << QByteArray()
+        << ".bad";
+    QTest::newRow("earlier backup kept") << notJson << QByteArray("older") << ".bad.1";
+}
+
 void TestRegistry::corruptStoreKeptAsBad() {
+    QFETCH(QByteArray, corrupt);
+    QFETCH(QByteArray, earlierBackup);
+    QFETCH(QString, backup);
+
     QVERIFY(QDir().mkpath(QFileInfo(m_file).absolutePath()));
-    const QByteArray corrupt("{\"HKEY_CLASSES_ROOT\": {\"a\": tru");
     writeAll(m_file, corrupt);
+    if (!earlierBackup.isEmpty())
+        writeAll(m_file + QStringLiteral(".bad"), earlierBackup);
     RegIniFile reg = store();
     QCOMPARE(reg.ReadString(QStringLiteral("a"), QString(), QStringLiteral("fb")), QStringLiteral("fb"));
     reg.WriteString(QStringLiteral("a"), QString(), QStringLiteral("new"));
     QCOMPARE(reg.ReadString(QStringLiteral("a"), QString(), QString()), QStringLiteral("new"));
-    QCOMPARE(readAll(m_file + QStringLiteral(".bad")), corrupt);
+    QCOMPARE(readAll(m_file + backup), corrupt);
+    if (!earlierBackup.isEmpty())
+        QCOMPARE(readAll(m_file + QStringLiteral(".bad")), earlierBackup);
+    // The rewritten store is whole: the next write makes no further backup.
+    reg.WriteString(QStringLiteral("b"), QString(), QStringLiteral("more"));
+    const QStringList backups = QFileInfo(m_file).dir().entryList({QStringLiteral("registry.json.bad*")});
+    QCOMPARE(backups.size(), earlierBackup.isEmpty() ? 1 : 2);
+}
+
+void TestRegistry::unreadableStoreIsNotReplaced() {
+    if (::geteuid() == 0)
+        QSKIP("root reads any file");
+    const QByteArray held(R"({"HKEY_CLASSES_ROOT": {"k": {"": {"type": "String", "data": "keep"}}}})");
+    QVERIFY(QDir().mkpath(QFileInfo(m_file).absolutePath()));
+    writeAll(m_file, held);
+    QVERIFY(QFile::setPermissions(m_file, QFileDevice::WriteOwner));
+    RegIniFile reg = store();
+    QCOMPARE(thrown([&] { reg.WriteString(QStringLiteral(".swf"), QString(), QStringLiteral("x")); }),
+             QStringLiteral("Failed to create key .swf"));
+    QVERIFY(QFile::setPermissions(m_file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(readAll(m_file), held);
 }
 
 void TestRegistry::unwritableFolder() {
@@ -218,24 +264,30 @@ void TestRegistry::unwritableFolder() {
 void TestRegistry::parseAnyBytes_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("valid");
+    QTest::addColumn<bool>("complete");
     QTest::addColumn<int>("values"); // values found under HKEY_CLASSES_ROOT\k
 
-    QTest::newRow("empty") << QByteArray() << true << 0;
-    QTest::newRow("binary junk") << QByteArray("\x00\xff\xfe{[", 5) << false << 0;
-    QTest::newRow("array") << QByteArray("[1,2]") << false << 0;
-    QTest::newRow("deep nesting") << QByteArray(100000, '[') << false << 0;
+    QTest::newRow("empty") << QByteArray() << true << true << 0;
+    QTest::newRow("binary junk") << QByteArray("\x00\xff\xfe{[", 5) << false << true << 0;
+    QTest::newRow("array") << QByteArray("[1,2]") << false << true << 0;
+    QTest::newRow("deep nesting") << QByteArray(100000, '[') << false << true << 0;
     QTest::newRow("wrong shapes") << QByteArray(R"({"HKEY_CLASSES_ROOT": {"k": {"a": 1, "b": {"type": 5},
         "c": {"type": "Nope", "data": "x"}, "d": {"type": "String", "data": "ok"}}, "j": 3}, "x": []})")
-                                  << true << 1;
+                                  << true << false << 1;
+    QTest::newRow("same value twice, in other case")
+        << QByteArray(R"({"HKEY_CLASSES_ROOT": {"k": {"v": {"type": "String", "data": "1"}},
+        "K": {"V": {"type": "String", "data": "2"}}}})")
+        << true << false << 1;
     QTest::newRow("bad base64")
         << QByteArray(R"({"HKEY_CLASSES_ROOT": {"k": {"": {"type": "Binary", "data": "@@@"}}}})") << true
-        << 1;
+        << true << 1;
 }
 
 void TestRegistry::parseAnyBytes() {
     QFETCH(QByteArray, bytes);
     RegistryStore parsed = parseRegistryStore(bytes);
     QTEST(parsed.valid, "valid");
+    QTEST(parsed.complete, "complete");
     RegistryRoot *root = parsed.root(QStringLiteral("HKEY_CLASSES_ROOT"));
     RegistryKey *key = root ? root->key(QStringLiteral("k")) : nullptr;
     QTEST(key ? int(key->values.size()) : 0, "values");

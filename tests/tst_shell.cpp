@@ -165,12 +165,13 @@ void TestShell::registration_data() {
     QTest::newRow("wrong type third")
         << QStringList{"", "", "<DWord>", ""} << false << "Invalid data type for ''"
         << QStringList{fresh[0], fresh[1], "<DWord>", "-F"};
-    QTest::newRow("unwritable, empty") << none << true << "Failed to create key .swf" << unset;
+    // The display adds a full stop after a letter, not after the quote.
+    QTest::newRow("unwritable, empty") << none << true << "Failed to create key .swf." << unset;
     QTest::newRow("unwritable, equal") << fresh << true << QString() << fresh;
     QTest::newRow("unwritable, other file type")
         << otherType << true << "Failed to set data for ''" << otherType;
     QTest::newRow("unwritable, icon missing") << QStringList{fresh[0], fresh[1], "", ""} << true
-                                              << "Failed to create key " + kFileType + "\\DefaultIcon"
+                                              << "Failed to create key " + kFileType + "\\DefaultIcon."
                                               << QStringList{fresh[0], fresh[1], "-F", "-F"};
 }
 
@@ -250,7 +251,7 @@ void TestShell::failedRegistrationStillOpensWithoutDrops() {
     makeWindow();
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages[0].caption, kCaption);
-    QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Failed to create key .swf"));
+    QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Failed to create key .swf."));
 
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -270,7 +271,7 @@ void TestShell::failedDesktopMirrorStopsTheStart() {
     makeWindow();
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages[0].caption, kCaption);
-    QCOMPARE(m_dialogs->messages[0].text, "Cannot create the folder " + applications);
+    QCOMPARE(m_dialogs->messages[0].text, "Cannot create the folder " + applications + u'.');
     // The key store came first and is complete.
     RegIniFile reg = classesRoot();
     QStringList values;
@@ -392,7 +393,7 @@ void TestShell::dropErrorStillFinishes() {
     QCOMPARE(platform::dragFinishCount(), finished + 1);
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages[0].caption, kCaption);
-    QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("cannot open the movie"));
+    QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("cannot open the movie."));
 
     // The next drop is taken as usual.
     m_flash->throwOn.clear();

@@ -104,9 +104,14 @@ void Application::showException(const QString &message) {
         std::fprintf(stderr, "%s\n", qPrintable(message));
         return;
     }
+    // The class library's display ends a text with a full stop unless it already ends in one
+    // (or in a character that sorts before it).
+    QString text = message;
+    if (!text.isEmpty() && text.back() > u'.')
+        text += u'.';
     m_showingException = true;
     try {
-        dialogs().messageBox(m_title, message, MessageIcon::Error);
+        dialogs().messageBox(m_title, text, MessageIcon::Error);
     } catch (...) {
         m_showingException = false;
         throw;

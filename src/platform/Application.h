@@ -49,8 +49,9 @@ public:
     // Ends the message loop: the loop stops when it takes the quit message.
     void terminate();
 
-    // The default exception display: a message box with the text, an error icon and the
-    // application title. While one is open, further errors are not stacked on it.
+    // The default exception display: a message box with the text (a full stop added when its
+    // last character sorts after '.'), an error icon and the application title. While one is
+    // open, further errors are not stacked on it.
     void showException(const QString &message);
 
     bool notify(QObject *receiver, QEvent *event) override;

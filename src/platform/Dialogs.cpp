@@ -11,6 +11,21 @@ namespace platform {
 
 namespace {
 
+// The active window, else the open modal window, else the main window: a fault shown from a
+// timer while another program has the focus still belongs above a stay-on-top player.
+QWidget *ownerWindow(const QWidget *except = nullptr) {
+    if (QWidget *active = QApplication::activeWindow(); active && active != except)
+        return active;
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != except)
+        return modal;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = top->windowType();
+        if (top != except && top->isVisible() && (type == Qt::Window || type == Qt::Widget))
+            return top;
+    }
+    return nullptr;
+}
+
 QMessageBox::Icon boxIcon(MessageIcon icon) {
     switch (icon) {
     case MessageIcon::Error:
@@ -28,7 +43,7 @@ QMessageBox::Icon boxIcon(MessageIcon icon) {
 class RealDialogs final : public Dialogs {
 public:
     std::optional<QString> openFile(const QString &filter) override {
-        QFileDialog dialog(QApplication::activeWindow());
+        QFileDialog dialog(ownerWindow());
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setNameFilters(qtFileFilters(filter));
@@ -39,7 +54,7 @@ public:
     }
 
     std::optional<QString> selectFolder() override {
-        QFileDialog dialog(QApplication::activeWindow());
+        QFileDialog dialog(ownerWindow());
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         makeTransient(&dialog, dialog.parentWidget());
@@ -50,7 +65,7 @@ public:
     }
 
     void messageBox(const QString &caption, const QString &text, MessageIcon icon) override {
-        QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Ok, QApplication::activeWindow());
+        QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Ok, ownerWindow());
         makeTransient(&box, box.parentWidget());
         box.exec();
     }
@@ -93,7 +108,7 @@ void setDialogs(Dialogs *dialogs) {
 void makeTransient(QWidget *window, QWidget *parent) {
     if (!window)
         return;
-    QWidget *owner = parent ? parent->window() : QApplication::activeWindow();
+    QWidget *owner = parent ? parent->window() : ownerWindow(window);
     if (!owner || owner == window)
         return;
     // A box under a stay-on-top or full-screen owner would open out of sight.

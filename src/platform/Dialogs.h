@@ -34,7 +34,8 @@ public:
 Dialogs &dialogs();
 void setDialogs(Dialogs *dialogs);
 
-// Makes a top-level window transient for the active window (or the given parent).
+// Makes a top-level window transient for the active window (or the given parent); with no
+// active window, for the main window.
 void makeTransient(QWidget *window, QWidget *parent = nullptr);
 
 } // namespace platform

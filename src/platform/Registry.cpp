@@ -56,14 +56,27 @@ bool sameName(const QString &a, const QString &b) {
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
-QByteArray readBytes(const QString &fileName, bool *exists = nullptr) {
+QByteArray readBytes(const QString &fileName, bool *exists = nullptr, bool *unreadable = nullptr) {
     QFile file(fileName);
     const bool present = file.exists();
     if (exists)
         *exists = present;
-    if (!present || !file.open(QIODevice::ReadOnly))
+    if (!present)
         return {};
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (unreadable)
+            *unreadable = true;
+        return {};
+    }
     return file.readAll();
+}
+
+// A name beside the store that no earlier backup holds.
+QString freeBackupName(const QString &fileName) {
+    QString name = fileName + QStringLiteral(".bad");
+    for (int n = 1; QFileInfo::exists(name); ++n)
+        name = fileName + QStringLiteral(".bad.%1").arg(n);
+    return name;
 }
 
 } // namespace
@@ -116,13 +129,17 @@ RegistryStore parseRegistryStore(const QByteArray &bytes) {
     }
     const QJsonObject roots = document.object();
     for (auto r = roots.begin(); r != roots.end(); ++r) {
-        if (!r.value().isObject())
+        if (!r.value().isObject()) {
+            store.complete = false;
             continue;
+        }
         RegistryRoot &root = store.ensureRoot(r.key());
         const QJsonObject keys = r.value().toObject();
         for (auto k = keys.begin(); k != keys.end(); ++k) {
-            if (!k.value().isObject())
+            if (!k.value().isObject()) {
+                store.complete = false;
                 continue;
+            }
             const QString path = normalizedKeyPath(k.key());
             RegistryKey *key = root.key(path);
             if (!key) {
@@ -134,8 +151,10 @@ RegistryStore parseRegistryStore(const QByteArray &bytes) {
                 const QJsonObject value = v.value().toObject();
                 const RegType type = typeFromName(value.value(QLatin1String("type")).toString());
                 const QJsonValue data = value.value(QLatin1String("data"));
-                if (type == RegType::None || key->value(v.key()))
+                if (type == RegType::None || !data.isString() || key->value(v.key())) {
+                    store.complete = false;
                     continue;
+                }
                 const QString text = data.toString();
                 key->values.append(RegistryValue{
                     v.key(), type, isText(type) ? text.toUtf8() : QByteArray::fromBase64(text.toLatin1())});
@@ -191,7 +210,8 @@ void RegIniFile::WriteString(const QString &section, const QString &ident, const
 void RegIniFile::writeValue(const QString &section, const QString &ident, RegType type,
                             const QByteArray &data) {
     bool exists = false;
-    const QByteArray bytes = readBytes(m_fileName, &exists);
+    bool unreadable = false;
+    const QByteArray bytes = readBytes(m_fileName, &exists, &unreadable);
     RegistryStore store = parseRegistryStore(bytes);
 
     RegistryRoot &root = store.ensureRoot(rootName(m_root));
@@ -221,13 +241,12 @@ void RegIniFile::writeValue(const QString &section, const QString &ident, RegTyp
     }
 
     const QFileInfo info(m_fileName);
-    if (!QDir().mkpath(info.absolutePath()))
+    // A store we cannot read is not replaced by one that lacks all it held.
+    if (unreadable || !QDir().mkpath(info.absolutePath()))
         fail();
-    if (exists && !store.valid) {
-        // Never drop a store we could not read without keeping its bytes.
-        const QString bad = m_fileName + QStringLiteral(".bad");
-        QFile::remove(bad);
-        if (!QFile::copy(m_fileName, bad))
+    if (exists && (!store.valid || !store.complete)) {
+        // Never drop what we could not read without keeping its bytes, nor an earlier backup.
+        if (!QFile::copy(m_fileName, freeBackupName(m_fileName)))
             fail();
     }
     QSaveFile file(m_fileName);

@@ -34,6 +34,8 @@ struct RegistryStore {
     QList<RegistryRoot> roots;
     // False when the bytes were not a store at all (they are then treated as an empty one).
     bool valid = true;
+    // False when parts without the expected shape were left out (written back, they would be lost).
+    bool complete = true;
 
     RegistryRoot *root(const QString &name);
     RegistryRoot &ensureRoot(const QString &name);
