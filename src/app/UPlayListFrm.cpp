@@ -1,8 +1,12 @@
 #include "app/UPlayListFrm.h"
 
 #include "app/FlashInfo.h"
+#include "app/UFlashCtrl.h"
+#include "app/UWebAddress.h"
 #include "platform/Align.h"
 #include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/FileSearch.h"
 #include "ui_UPlayListFrm.h"
 
 #include <QIcon>
@@ -169,10 +173,121 @@ void TfmPlayList::FormShow() {
     pcList->setCurrentWidget(tsFileList);
 }
 
-void TfmPlayList::N1Click() {}
-void TfmPlayList::mmiAddFileClick() {}
-void TfmPlayList::mmiAddFounderClick() {}
-void TfmPlayList::URL2Click() {}
-void TfmPlayList::rtvFileListDblClick() {}
-void TfmPlayList::rtvGameListDblClick() {}
-void TfmPlayList::rtvFileListMouseMove(Qt::KeyboardModifiers, int, int) {}
+void TfmPlayList::AddAndLoadFirst(const QString &location) {
+    AddItem(location);
+    if (rtvFileList->count() != 1)
+        return;
+    FActiveList = 0;
+    rtvFileList->select(rtvFileList->item(0));
+    if (FlashCtrl)
+        FlashCtrl->LoadMovie(FLastItem->Location);
+}
+
+void TfmPlayList::AddFile() {
+    if (const std::optional<QString> path = platform::dialogs().openFile(rzdlgFileFilter))
+        AddAndLoadFirst(*path);
+}
+
+void TfmPlayList::AddUrl() {
+    const QString location = TWebAddress::GetWebAddress();
+    if (!location.isEmpty())
+        AddAndLoadFirst(location);
+}
+
+QString TfmPlayList::folderLocation(const QString &path, const QString &name) {
+    return path.endsWith(QLatin1Char('/')) ? path + name : path + QLatin1Char('/') + name;
+}
+
+void TfmPlayList::AddFolder() {
+    const std::optional<QString> chosen = platform::dialogs().selectFolder();
+    // A folder without a file-system path would search the root folder instead.
+    if (!chosen || chosen->isEmpty())
+        return;
+    const QString &path = *chosen;
+    const bool wasEmpty = rtvFileList->count() == 0;
+
+    platform::TSearchRec rec;
+    const int found =
+        platform::FindFirst(folderLocation(path, QStringLiteral("*.swf")), platform::faAnyFile, rec);
+    if (found != 0) {
+        if (found == platform::ERROR_FILE_NOT_FOUND)
+            return;
+        const QString text = found == platform::ERROR_PATH_NOT_FOUND ? QStringLiteral("文件夹不存在：\n%1")
+                                                                     : QStringLiteral("无法读取文件夹：\n%1");
+        platform::dialogs().messageBox(platform::Application::instance()->title(), text.arg(path),
+                                       platform::MessageIcon::Error);
+        return;
+    }
+    {
+        // One repaint for the whole folder, not one per entry; undone on every way out.
+        struct Batch {
+            platform::TreeView *view;
+            platform::TSearchRec &rec;
+            bool wasEnabled = view->updatesEnabled();
+            ~Batch() {
+                platform::FindClose(rec);
+                view->setUpdatesEnabled(wasEnabled);
+            }
+        } batch{rtvFileList, rec};
+        rtvFileList->setUpdatesEnabled(false);
+        do
+            AddItem(folderLocation(path, rec.Name));
+        while (platform::FindNext(rec) == 0);
+    }
+    if (!wasEmpty)
+        return;
+    FActiveList = 0;
+    platform::TreeNode *first = rtvFileList->item(0);
+    rtvFileList->select(first);
+    FLastItem = static_cast<TFlashInfo *>(first->Data());
+    if (FlashCtrl)
+        FlashCtrl->LoadMovie(FLastItem->Location);
+}
+
+void TfmPlayList::N1Click() {
+    // The list is emptied only once a file is chosen, so cancelling keeps it.
+    const std::optional<QString> path = platform::dialogs().openFile(rzdlgFileFilter);
+    if (!path)
+        return;
+    fmPlayList->ClearFileList();
+    fmPlayList->AddAndLoadFirst(*path);
+}
+
+void TfmPlayList::mmiAddFileClick() {
+    AddFile();
+}
+
+void TfmPlayList::mmiAddFounderClick() {
+    AddFolder();
+}
+
+void TfmPlayList::URL2Click() {
+    AddUrl();
+}
+
+void TfmPlayList::LoadFromList(platform::TreeView *list, quint8 activeList) {
+    const platform::TreeNode *node = list->selected();
+    const auto *info = node ? dynamic_cast<const TFlashInfo *>(node->Data()) : nullptr;
+    if (!info)
+        return;
+    FActiveList = activeList;
+    if (FlashCtrl)
+        FlashCtrl->LoadMovie(info->Location);
+}
+
+void TfmPlayList::rtvFileListDblClick() {
+    LoadFromList(rtvFileList, 0);
+}
+
+void TfmPlayList::rtvGameListDblClick() {
+    LoadFromList(rtvGameList, 1);
+}
+
+void TfmPlayList::rtvFileListMouseMove(Qt::KeyboardModifiers, int x, int y) {
+    if (rtvFileList->showHint())
+        rtvFileList->setShowHint(false);
+    if (const platform::TreeNode *node = rtvFileList->getNodeAt(x, y)) {
+        rtvFileList->setHint(node->Text());
+        rtvFileList->setShowHint(true);
+    }
+}

@@ -36,6 +36,14 @@ public:
     int ActiveCount() const;
     void InitOnlineList();
 
+    // The commands behind ppM. Each one that adds to an empty file list makes it active,
+    // selects its first entry and loads it; otherwise it only appends.
+    void AddFile();
+    void AddUrl();
+    void AddFolder();
+    // A match's location: the folder's path and the name joined by one '/' ("/name" for the root).
+    static QString folderLocation(const QString &path, const QString &name);
+
     // Handlers.
     void FormShow();
     void N1Click();
@@ -65,6 +73,10 @@ public:
     TFlashInfo *FLastItem = nullptr; // record of the entry added last; owned by that entry
 
 private:
+    // AddItem, then the first-entry rule.
+    void AddAndLoadFirst(const QString &location);
+    void LoadFromList(platform::TreeView *list, quint8 activeList);
+
     std::unique_ptr<Ui::TfmPlayList> ui;
 };
 

@@ -15,13 +15,6 @@
 
 namespace platform {
 
-namespace {
-constexpr int ERROR_FILE_NOT_FOUND = 2;
-constexpr int ERROR_PATH_NOT_FOUND = 3;
-constexpr int ERROR_ACCESS_DENIED = 5;
-constexpr int ERROR_NO_MORE_FILES = 18;
-} // namespace
-
 struct SearchState {
     struct Entry {
         QString name;

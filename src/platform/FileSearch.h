@@ -14,6 +14,12 @@ constexpr int faDirectory = 0x10;
 constexpr int faArchive = 0x20;
 constexpr int faAnyFile = 0x3F;
 
+// What FindFirst and FindNext return when they find nothing.
+constexpr int ERROR_FILE_NOT_FOUND = 2; // the folder holds no match
+constexpr int ERROR_PATH_NOT_FOUND = 3; // no such folder
+constexpr int ERROR_ACCESS_DENIED = 5;  // the folder cannot be read
+constexpr int ERROR_NO_MORE_FILES = 18;
+
 struct SearchState;
 
 struct TSearchRec {
