@@ -18,9 +18,8 @@ QByteArray largeMovieBody(qsizetype bytes) {
         written += big.size() + 6;
         for (int i = 0; i < 20; ++i) {
             for (char &c : small)
-                c = char('a' + (next() >> 28));
-            small.back() = '\0';
-            writer.tag(43, small); // FrameLabel
+                c = char(next() >> 28);
+            writer.tag(19, small); // SoundStreamBlock
             written += small.size() + 2;
         }
         writer.showFrame();

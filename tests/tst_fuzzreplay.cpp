@@ -1,4 +1,7 @@
 #include "FuzzEntries.h"
+#include "movie/Definitions.h"
+#include "movie/SwfReader.h"
+#include "support/SwfShapes.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -12,6 +15,7 @@ class TestFuzzReplay : public QObject {
 private slots:
     void replay_data();
     void replay();
+    void spritePaddingIsBounded();
 };
 
 namespace {
@@ -53,6 +57,31 @@ void TestFuzzReplay::replay() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QCOMPARE(entry(reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())), 0);
+}
+
+// From a render finding: a few bytes per sprite declaring 65535 frames each made the reader
+// build millions of empty frames. The main timeline keeps its count; sprites share a budget.
+void TestFuzzReplay::spritePaddingIsBounded() {
+    QList<QByteArray> tags;
+    for (int id = 1; id <= 100; ++id)
+        tags.append(swftest::defineSprite(id, 65535, {swftest::showFrame()}));
+    const movie::Movie m = movie::SwfReader::read(swftest::movieBytes(QSize(10, 10), tags, 65535));
+    std::vector<movie::TagRef> refs;
+    for (const movie::SwfTag &t : m.tags)
+        refs.push_back({t.code, qsizetype(t.offset), qsizetype(t.length)});
+    const movie::MovieDefinition def = movie::readDefinitions(m.data, refs, m.frameCount);
+
+    QCOMPARE(def.timeline.frameCount(), 65535);
+    qint64 spriteFrames = 0;
+    for (const auto &[id, character] : def.dictionary) {
+        QCOMPARE(character->kind(), movie::Character::SpriteKind);
+        const int frames = static_cast<const movie::SpriteCharacter &>(*character).timeline().frameCount();
+        QVERIFY(frames >= 1);
+        spriteFrames += frames;
+    }
+    QCOMPARE(def.dictionary.size(), std::size_t(100));
+    QVERIFY(spriteFrames > 65535); // the first sprites still get their declared frames
+    QVERIFY(spriteFrames <= 256 * 1024 + 100);
 }
 
 QUILLOW_TEST_MAIN(TestFuzzReplay)
