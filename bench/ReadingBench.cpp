@@ -65,7 +65,8 @@ void BM_RawLzma(benchmark::State &state) {
         lzma_properties_decode(&filters[0], nullptr, props, 5);
         QByteArray out(body().size(), Qt::Uninitialized);
         lzma_stream s = LZMA_STREAM_INIT;
-        lzma_raw_decoder(&s, filters);
+        if (lzma_raw_decoder(&s, filters) != LZMA_OK)
+            state.SkipWithError("lzma init failed");
         s.next_in = props + 5;
         s.avail_in = size_t(file.size() - 17);
         s.next_out = reinterpret_cast<uint8_t *>(out.data());

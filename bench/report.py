@@ -17,7 +17,7 @@ lines = []
 
 
 def figure(name, value, goal, met, note=""):
-    line = f"{name:<34} {value:<14} goal {goal:<12} {'met' if met else 'NOT MET'}"
+    line = f"{name:<38} {value:<10} goal {goal:<12} {'met' if met else 'NOT MET'}"
     if note:
         line += f"  ({note})"
     print(line, flush=True)
