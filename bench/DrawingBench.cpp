@@ -16,7 +16,8 @@ constexpr int kShapes = 500;
 const QSize kStage(550, 400);
 
 void BM_DrawFrameRenderer(benchmark::State &state) {
-    auto movie = std::make_shared<const movie::Movie>(movie::SwfReader::read(swftest::busyMovie(kShapes, 2, kStage)));
+    auto movie =
+        std::make_shared<const movie::Movie>(movie::SwfReader::read(swftest::busyMovie(kShapes, 2, kStage)));
     movie::MoviePlayer player(movie);
     player.showFrame(0, false);
     QImage image(kStage, QImage::Format_ARGB32_Premultiplied);

@@ -21,7 +21,8 @@ constexpr int kFiles = 10000;
 const QTemporaryDir &folder() {
     static const QTemporaryDir dir = [] {
         QTemporaryDir d;
-        const QByteArray movie("FWS\x0a\x15\x00\x00\x00\x50\x00\x02\x20\x00\x0f\xa0\x00\x00\x18\x01\x00\x00", 21);
+        const QByteArray movie("FWS\x0a\x15\x00\x00\x00\x50\x00\x02\x20\x00\x0f\xa0\x00\x00\x18\x01\x00\x00",
+                               21);
         for (int i = 0; i < kFiles; ++i) {
             QFile file(d.filePath(QStringLiteral("movie %1.swf").arg(i, 5, 10, QLatin1Char('0'))));
             if (file.open(QIODevice::WriteOnly))
@@ -77,7 +78,7 @@ void BM_FolderListQDir(benchmark::State &state) {
     const QString path = folder().path();
     for (auto _ : state) {
         const QStringList names = QDir(path).entryList({QStringLiteral("*.swf")}, QDir::Files | QDir::Hidden,
-                                                      QDir::Name | QDir::IgnoreCase);
+                                                       QDir::Name | QDir::IgnoreCase);
         benchmark::DoNotOptimize(names.constData());
         if (names.size() != kFiles)
             state.SkipWithError("listing incomplete");

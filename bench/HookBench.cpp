@@ -41,8 +41,8 @@ void dispatchMoves(benchmark::State &state, bool withHook) {
     for (auto _ : state) {
         for (int i = 0; i < kEvents; ++i) {
             const QPointF p(10 + (i & 255), 10 + ((i >> 8) & 127));
-            qt_handleMouseEvent(window, p, window->mapToGlobal(p), Qt::NoButton, Qt::NoButton, QEvent::MouseMove,
-                                Qt::NoModifier, ++timestamp);
+            qt_handleMouseEvent(window, p, window->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                                QEvent::MouseMove, Qt::NoModifier, ++timestamp);
         }
     }
     benchmark::DoNotOptimize(moves);

@@ -86,7 +86,8 @@ struct MovieFolder {
     QTemporaryDir dir;
     QStringList files;
     MovieFolder() {
-        const QByteArray movie = SwfWriter().setBackgroundColor(Qt::red).showFrame(3).end().build(SwfWriter::Container::Cws);
+        const QByteArray movie =
+            SwfWriter().setBackgroundColor(Qt::red).showFrame(3).end().build(SwfWriter::Container::Cws);
         for (int i = 0; i < 1000; ++i) {
             QFile file(dir.filePath(QStringLiteral("movie%1.swf").arg(i)));
             if (file.open(QIODevice::WriteOnly))

@@ -11,8 +11,8 @@ int main(int argc, char **argv) {
         return 2;
     const QByteArray body = benchsupport::largeMovieBody(std::atoll(argv[2]) * 1024 * 1024);
     QFile file(QString::fromLocal8Bit(argv[1]));
-    const QByteArray bytes =
-        testsupport::SwfWriter::wrap(testsupport::SwfWriter::Container::Cws, 10, quint32(body.size() + 8), body);
+    const QByteArray bytes = testsupport::SwfWriter::wrap(testsupport::SwfWriter::Container::Cws, 10,
+                                                          quint32(body.size() + 8), body);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;

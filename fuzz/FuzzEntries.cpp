@@ -60,7 +60,8 @@ int registryStore(const std::uint8_t *data, std::size_t size) {
 int renderFrames(const std::uint8_t *data, std::size_t size) {
     std::shared_ptr<const movie::Movie> movie;
     try {
-        movie = std::make_shared<const movie::Movie>(movie::SwfReader::read(bytesOf(data, size), fuzzLimits()));
+        movie =
+            std::make_shared<const movie::Movie>(movie::SwfReader::read(bytesOf(data, size), fuzzLimits()));
     } catch (const platform::Exception &) {
         return 0;
     }

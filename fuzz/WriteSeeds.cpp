@@ -40,7 +40,8 @@ QList<QPair<QString, QByteArray>> movies() {
     const QColor red(Qt::red), blue(Qt::blue);
     QList<QPair<QString, QByteArray>> out;
     out.append({"busy", busyMovie(12, 3, QSize(64, 48))});
-    out.append({"box", movieBytes(size, {box({0, 0, 1000, 1000}, red).define(1), place(1, 1), showFrame()}, 1)});
+    out.append(
+        {"box", movieBytes(size, {box({0, 0, 1000, 1000}, red).define(1), place(1, 1), showFrame()}, 1)});
     ShapeBuilder gradient;
     gradient.linear(QTransform::fromScale(0.05, 0.05), {{0, red}, {255, blue}}).line(40, Qt::black);
     gradient.style(0, 1, 1).moveTo(0, 0).lineTo(2000, 0).curveTo(2000, 2000, 0, 2000).lineTo(0, 0);
@@ -48,31 +49,45 @@ QList<QPair<QString, QByteArray>> movies() {
     Place moveRight;
     moveRight.move = true;
     moveRight.matrix = QTransform::fromTranslate(1000, 0);
-    out.append({"sprite", movieBytes(size,
-                                     {box({0, 0, 500, 500}, red).define(1),
-                                      defineSprite(2, 2, {place(1, 1), showFrame(), placeObject2(moveRight), showFrame()}),
-                                      place(1, 2), showFrame()},
-                                     1)});
+    out.append(
+        {"sprite",
+         movieBytes(size,
+                    {box({0, 0, 500, 500}, red).define(1),
+                     defineSprite(2, 2, {place(1, 1), showFrame(), placeObject2(moveRight), showFrame()}),
+                     place(1, 2), showFrame()},
+                    1)});
     Place mask;
     mask.depth = 1;
     mask.characterId = 1;
     mask.clipDepth = 2;
-    out.append({"mask", movieBytes(size, {box({0, 0, 1000, 1000}, red).define(1), placeObject2(mask), place(2, 1), showFrame()}, 1)});
+    out.append({"mask", movieBytes(size,
+                                   {box({0, 0, 1000, 1000}, red).define(1), placeObject2(mask), place(2, 1),
+                                    showFrame()},
+                                   1)});
     ShapeBuilder glyph;
     glyph.rect({0, -20480, 20480, 20480}, 1);
-    out.append({"text", movieBytes(size, {defineFont3(3, {glyph}), defineText(4, 3, 1000, blue, {0}, 500, 1500, 1000),
-                                          place(1, 4), showFrame()}, 1)});
+    out.append(
+        {"text", movieBytes(size,
+                            {defineFont3(3, {glyph}), defineText(4, 3, 1000, blue, {0}, 500, 1500, 1000),
+                             place(1, 4), showFrame()},
+                            1)});
     QImage image(4, 4, QImage::Format_ARGB32);
     image.fill(QColor(0, 128, 0, 200));
     ShapeBuilder bitmap;
     bitmap.bitmap(7, QTransform::fromScale(20, 20)).style(0, 1, 0).rect({0, 0, 80, 80}, 1);
-    out.append({"bitmap", movieBytes(size, {defineBitsLossless(7, image, true), bitmap.define(1), place(1, 1), showFrame()}, 1)});
+    out.append(
+        {"bitmap",
+         movieBytes(size, {defineBitsLossless(7, image, true), bitmap.define(1), place(1, 1), showFrame()},
+                    1)});
     out.append({"morph", movieBytes(size,
-                                    {defineMorphShape(1, box({0, 0, 1000, 2000}, red), box({1000, 0, 1000, 2000}, red), red, blue),
+                                    {defineMorphShape(1, box({0, 0, 1000, 2000}, red),
+                                                      box({1000, 0, 1000, 2000}, red), red, blue),
                                      place(1, 1), showFrame()},
                                     1)});
-    out.append({"actions", movieBytes(size, {doAction({{0x07, {}}, {0x81, QByteArray("\x01\x00", 2)}}), frameLabel("a"),
-                                             showFrame(), removeObject2(1), showFrame()}, 2)});
+    out.append({"actions", movieBytes(size,
+                                      {doAction({{0x07, {}}, {0x81, QByteArray("\x01\x00", 2)}}),
+                                       frameLabel("a"), showFrame(), removeObject2(1), showFrame()},
+                                      2)});
     return out;
 }
 
@@ -102,11 +117,12 @@ int main(int argc, char **argv) {
           SwfWriter().setBackgroundColor(Qt::green).showFrame(2).end().setTruncateTo(20).build());
 
     platform::RegistryStore store;
-    platform::RegistryKey key{QStringLiteral(".swf"),
-                              {{QString(), platform::RegType::String, "ShockwaveFlash.ShockwaveFlash"},
-                               {QStringLiteral("Content Type"), platform::RegType::ExpandString, "application/x-shockwave-flash"},
-                               {QStringLiteral("n"), platform::RegType::DWord, QByteArray("\x01\x00\x00\x00", 4)},
-                               {QStringLiteral("b"), platform::RegType::Binary, QByteArray("\x00\xff", 2)}}};
+    platform::RegistryKey key{
+        QStringLiteral(".swf"),
+        {{QString(), platform::RegType::String, "ShockwaveFlash.ShockwaveFlash"},
+         {QStringLiteral("Content Type"), platform::RegType::ExpandString, "application/x-shockwave-flash"},
+         {QStringLiteral("n"), platform::RegType::DWord, QByteArray("\x01\x00\x00\x00", 4)},
+         {QStringLiteral("b"), platform::RegType::Binary, QByteArray("\x00\xff", 2)}}};
     store.ensureRoot(QStringLiteral("HKEY_CLASSES_ROOT")).keys.append(key);
     store.ensureRoot(QStringLiteral("HKEY_CLASSES_ROOT"))
         .keys.append({QStringLiteral("ShockwaveFlash.ShockwaveFlash\\shell\\open\\command"),

@@ -92,7 +92,8 @@ void TestNothingLost::failingWriteKeepsThePreviousFile() {
         QVERIFY(run(QStringLiteral("mount"), {"-o", "remount,ro", folder}));
     const QByteArray before = readAll(fileName);
     QVERIFY(!before.isEmpty());
-    const QStringList entriesBefore = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList entriesBefore =
+        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
     RegIniFile store(fileName);
     store.setRootKey(HKEY_CLASSES_ROOT);

@@ -94,8 +94,8 @@ void TestSoak::randomCommands() {
     Ui::TfmFlashMain *ui = window->form();
     QVERIFY(flash);
 
-    const QStringList names{"play", "pause", "stop", "next", "previous", "seek", "add file", "add folder",
-                            "open file", "full screen", "size", "drop", "mouse", "ready"};
+    const QStringList names{"play",       "pause",     "stop",        "next", "previous", "seek",  "add file",
+                            "add folder", "open file", "full screen", "size", "drop",     "mouse", "ready"};
     QStringList history;
     for (int step = 0; step < 10000; ++step) {
         const int command = pick(names.size());
@@ -124,7 +124,8 @@ void TestSoak::randomCommands() {
             break;
         }
         case 6:
-            dialogs.openFileAnswers.push_back(pick(5) ? std::optional(files[pick(files.size())]) : std::nullopt);
+            dialogs.openFileAnswers.push_back(pick(5) ? std::optional(files[pick(files.size())])
+                                                      : std::nullopt);
             fmPlayList->mmiAddFileClick();
             break;
         case 7:
@@ -133,7 +134,8 @@ void TestSoak::randomCommands() {
             fmPlayList->mmiAddFounderClick();
             break;
         case 8:
-            dialogs.openFileAnswers.push_back(pick(5) ? std::optional(files[pick(files.size())]) : std::nullopt);
+            dialogs.openFileAnswers.push_back(pick(5) ? std::optional(files[pick(files.size())])
+                                                      : std::nullopt);
             fmPlayList->N1Click();
             break;
         case 9:
