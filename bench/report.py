@@ -83,7 +83,13 @@ r = ms(b["BM_HeaderParse1000"]) / ms(b["BM_Read64Bytes1000"])
 figure("header parse 1000 / read 64 B", f"{r:.2f}x", "<= 2x", r <= 2)
 r = ms(b["BM_MouseMovesWithHook"]) / ms(b["BM_MouseMovesWithoutHook"])
 figure("1M mouse moves hook / none", f"{r:.2f}x", "<= 1.3x", r <= 1.3)
-renderer, direct = ms(b["BM_DrawFrameRenderer"]), ms(b["BM_DrawFrameQPainter"])
+# Drawing: bench_render's frames on the calling thread, in process CPU time per frame.
+out = os.path.join(build, "render.json")
+subprocess.run([os.path.join(bench, "bench_render"), f"--benchmark_out={out}", "--benchmark_out_format=json",
+                "--benchmark_filter=(rendererFrame|directQPainterFrame)/0"], check=True, stdout=subprocess.DEVNULL)
+with open(out) as f:
+    drawing = {x["name"].split("/")[0]: x for x in json.load(f)["benchmarks"]}
+renderer, direct = drawing["rendererFrame"]["cpu_ms"], drawing["directQPainterFrame"]["cpu_ms"]
 r = direct / renderer
 figure("drawing fps renderer / QPainter", f"{r:.2f}x", ">= 0.7x", r >= 0.7)
 figure("drawing ms per frame, one core", f"{renderer:.1f} ms", "< 8.3 ms", renderer < 8.3)

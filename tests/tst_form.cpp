@@ -34,6 +34,8 @@ private slots:
     void styleChangeReplacesWindow_data();
     void styleChangeReplacesWindow();
     void sameStyleKeepsWindow();
+    void keepAboveOverridesFormStyle_data();
+    void keepAboveOverridesFormStyle();
     void embeddedOnShow();
     void embeddedIgnoresFrameStyles();
     void centredOnFirstShow();
@@ -136,6 +138,39 @@ void TestForm::sameStyleKeepsWindow() {
     QCOMPARE(recreated.count(), 1);
     QVERIFY(form.isVisible());
     QCOMPARE(form.vclWindowState(), WindowState::wsMaximized);
+}
+
+// Only a change of the hint the window ends up with replaces it.
+void TestForm::keepAboveOverridesFormStyle_data() {
+    QTest::addColumn<FormStyle>("style");
+    QTest::addColumn<int>("recreations");
+    QTest::newRow("normal stacking") << FormStyle::fsNormal << 2;
+    QTest::newRow("already on top") << FormStyle::fsStayOnTop << 0;
+}
+
+void TestForm::keepAboveOverridesFormStyle() {
+    QFETCH(FormStyle, style);
+    QFETCH(int, recreations);
+    Form form;
+    form.setFormStyle(style);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QSignalSpy recreated(&form, &Form::handleRecreated);
+
+    form.setKeepAbove(true);
+    QVERIFY(form.keepAbove());
+    QVERIFY(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(form.formStyle(), style);
+    form.setKeepAbove(false);
+    QCOMPARE(bool(form.windowFlags() & Qt::WindowStaysOnTopHint), style == FormStyle::fsStayOnTop);
+    QCOMPARE(recreated.count(), recreations);
+    QVERIFY(form.isVisible());
+
+    // A style change while kept above stays above.
+    form.setKeepAbove(true);
+    form.setFormStyle(style == FormStyle::fsNormal ? FormStyle::fsStayOnTop : FormStyle::fsNormal);
+    form.setFormStyle(FormStyle::fsNormal);
+    QVERIFY(form.windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
 void TestForm::embeddedOnShow() {

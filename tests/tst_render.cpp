@@ -1,6 +1,7 @@
 #include "support/SwfShapes.h"
 
 #include "movie/FlashWidget.h"
+#include "movie/MovieLoader.h"
 #include "movie/MoviePlayer.h"
 #include "movie/SwfReader.h"
 
@@ -104,6 +105,8 @@ private slots:
     void actions();
     void stopActionHaltsTheControl();
     void stageKeepsAspectRatio();
+    void spriteAnimatesWhileStopped();
+    void loaderReadsTheDefinitions();
 };
 
 void TestRender::jpegPluginPresent() {
@@ -159,6 +162,19 @@ void TestRender::pixels_data() {
     QTest::newRow("line on") << line << first << 0 << QPoint(50, 50) << blue;
     QTest::newRow("line off") << line << first << 0 << QPoint(50, 40) << white;
 
+    // A 20-pixel line from x 25 to 75: caps reach 10 pixels past each end.
+    auto capped = [&](int startCap, int endCap) {
+        ShapeBuilder s;
+        s.line(400, blue).caps(startCap, endCap).style(0, 0, 1).moveTo(500, 1000).lineTo(1500, 1000);
+        return singleFrame({s.define(1, 4), place(1, 1)});
+    };
+    QTest::newRow("round start cap") << capped(0, 2) << first << 0 << QPoint(18, 50) << blue;
+    QTest::newRow("round start cap is round") << capped(0, 2) << first << 0 << QPoint(17, 41) << white;
+    QTest::newRow("square end cap") << capped(0, 2) << first << 0 << QPoint(82, 42) << blue;
+    QTest::newRow("flat end cap") << capped(2, 1) << first << 0 << QPoint(80, 50) << white;
+    QTest::newRow("square start cap") << capped(2, 1) << first << 0 << QPoint(18, 42) << blue;
+    QTest::newRow("one cap for both ends") << capped(1, 1) << first << 0 << QPoint(80, 50) << white;
+
     QTransform pixels;
     pixels.scale(500, 500); // a 4 x 4 image over the whole stage
     ShapeBuilder bmp;
@@ -174,6 +190,16 @@ void TestRender::pixels_data() {
                      onePixel.define(1), place(1, 1)});
     QTest::newRow("lossless 15-bit") << lossless15 << first << 0 << QPoint(50, 50) << red;
 
+    // Clipped: a 4 x 4 image over the top-left quarter; outside it the edge pixels go on.
+    ShapeBuilder clipped;
+    clipped.bitmap(7, QTransform::fromScale(250, 250), 0x43).rect({0, 0, 2000, 2000}, 1);
+    const QByteArray padded =
+        singleFrame({defineBitsLossless(7, halves(red, green, 4), true), clipped.define(1), place(1, 1)});
+    QTest::newRow("clipped bitmap inside") << padded << first << 0 << QPoint(10, 10) << red;
+    QTest::newRow("clipped bitmap right edge goes on") << padded << first << 0 << QPoint(90, 10) << green;
+    QTest::newRow("clipped bitmap bottom edge goes on") << padded << first << 0 << QPoint(10, 90) << red;
+    QTest::newRow("clipped bitmap corner goes on") << padded << first << 0 << QPoint(90, 90) << green;
+
     QTransform jpegPixels;
     jpegPixels.scale(125, 125); // 16 x 16
     ShapeBuilder jbmp;
@@ -182,6 +208,16 @@ void TestRender::pixels_data() {
     const QByteArray jpegMovie = singleFrame({defineBitsJpeg2(7, jpegData), jbmp.define(1), place(1, 1)});
     QTest::newRow("jpeg left") << jpegMovie << first << 0 << QPoint(10, 50) << blue;
     QTest::newRow("jpeg right") << jpegMovie << first << 0 << QPoint(90, 50) << QColor(Qt::yellow);
+
+    Bits jpeg4;
+    jpeg4.u16(7);
+    jpeg4.u32(quint32(jpegData.size()));
+    jpeg4.u16(0x100); // deblocking strength, not applied
+    jpeg4.bytes(jpegData);
+    const QByteArray jpeg4Movie = singleFrame({tag(90, jpeg4.data()), jbmp.define(1), place(1, 1)});
+    QTest::newRow("DefineBitsJPEG4 left") << jpeg4Movie << first << 0 << QPoint(10, 50) << blue;
+    QTest::newRow("DefineBitsJPEG4 right")
+        << jpeg4Movie << first << 0 << QPoint(90, 50) << QColor(Qt::yellow);
 
     const QByteArray morph =
         defineMorphShape(1, box({0, 0, 1000, 2000}, red), box({1000, 0, 1000, 2000}, red), red, blue);
@@ -378,6 +414,51 @@ void TestRender::stageKeepsAspectRatio() {
     QCOMPARE(image.pixelColor(100, 50), QColor(Qt::red));
     QCOMPARE(image.pixelColor(20, 50), QColor(Qt::white)); // the background around the movie
     QCOMPARE(image.pixelColor(180, 50), QColor(Qt::white));
+}
+
+void TestRender::spriteAnimatesWhileStopped() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sprite.swf");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(movieBytes(kSize,
+                          {box({0, 0, 500, 500}, Qt::red).define(1),
+                           defineSprite(2, 2, {place(1, 1), showFrame(), showFrame()}),
+                           doAction({{0x07, {}}}), showFrame(), place(1, 2), showFrame()},
+                          2));
+    file.close();
+    QWidget parent;
+    movie::FlashControl control(&parent);
+    QSignalSpy ready(&control, &movie::MovieControl::readyStateChange);
+    control.setMovie(path);
+    QVERIFY(ready.wait(5000));
+    QVERIFY(!control.isPlaying()); // the first frame stops
+    control.gotoFrame(1);          // the sprite comes on stage with the main timeline stopped
+    const auto spriteFrame = [&] {
+        const auto &list = control.player()->displayList();
+        auto it = list.find(1);
+        return it != list.end() && it->second.sprite ? it->second.sprite->frame() : -1;
+    };
+    QCOMPARE(spriteFrame(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(spriteFrame(), 1, 2000);
+    QCOMPARE(control.frameNum(), 1);
+}
+
+void TestRender::loaderReadsTheDefinitions() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shape.swf");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(singleFrame({box({0, 0, 2000, 2000}, Qt::red).define(1), place(1, 1)}));
+    file.close();
+    movie::MovieLoader loader;
+    QSignalSpy loaded(&loader, &movie::MovieLoader::loaded);
+    loader.load(path);
+    QVERIFY(loaded.wait(5000));
+    const auto definition = loaded.front().at(1).value<std::shared_ptr<const movie::MovieDefinition>>();
+    QVERIFY(definition);
+    QVERIFY(definition->dictionary.count(1));
+    QCOMPARE(definition->timeline.frameCount(), 1);
 }
 
 QTEST_MAIN(TestRender)

@@ -14,6 +14,8 @@ private slots:
     void dropDownOpensOnLeftPress();
     void laysOutLeftToRight();
     void overflowStaysOutOfSight();
+    void hiddenButtonClosesUp_data();
+    void hiddenButtonClosesUp();
 };
 
 void TestToolBar::buttonDefaults() {
@@ -88,6 +90,36 @@ void TestToolBar::overflowStaysOutOfSight() {
     QCOMPARE(buttons[3]->x(), 75);
     QVERIFY(buttons[3]->visibleRegion().isEmpty());
     QCOMPARE(buttons[2]->visibleRegion().boundingRect().width(), 10);
+}
+
+void TestToolBar::hiddenButtonClosesUp_data() {
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("bar on screen") << true;
+    QTest::newRow("bar not shown") << false;
+}
+
+void TestToolBar::hiddenButtonClosesUp() {
+    QFETCH(bool, shown);
+    ToolBar bar;
+    bar.resize(200, 24);
+    auto *first = new ToolButton(&bar);
+    auto *open = new ToolButton(&bar);
+    open->setFixedWidth(39);
+    auto *play = new ToolButton(&bar);
+    if (shown) {
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    }
+    QCOMPARE(open->x(), 25);
+    QCOMPARE(play->x(), 64);
+
+    first->hide();
+    QCOMPARE(open->x(), 0);
+    QCOMPARE(play->x(), 39);
+    first->show();
+    QCOMPARE(first->x(), 0);
+    QCOMPARE(open->x(), 25);
+    QCOMPARE(play->x(), 64);
 }
 
 QTEST_MAIN(TestToolBar)

@@ -25,6 +25,8 @@ int main(int argc, char **argv) {
     }
     exitAfterFirstPaintIfAsked(window.get());
     window->show();
+    // The desktop starts us with the file to open; each argument counts as a dropped file.
+    platform::guarded([&] { window->OpenCommandLine(QCoreApplication::arguments().mid(1)); });
     const int code = app.exec();
     window.reset();
     return code;

@@ -66,6 +66,8 @@ public:
 
     // Message hook.
     void ApplicationEventsMessage(platform::MSG &msg, bool &handled);
+    // How the hook pops up ppmFlash at a screen point; runs the menu's loop until it closes.
+    std::function<void(const QPoint &at)> popupMenu;
 
     // Volume.
     void SetVolume(int value);
@@ -76,6 +78,8 @@ public:
     void RegisterFileType(const QString &extension);
     void WMDropFiles(platform::HDROP drop);
     void FormDestroy();
+    // The files the desktop hands over on the command line, taken as one drop.
+    void OpenCommandLine(const QStringList &arguments);
 
     // About box.
     void btnHelpClick();

@@ -59,8 +59,10 @@ QImage readJpeg(QByteArray data, const QByteArray &tables) {
     return image;
 }
 
-QImage readJpeg3(TagInput &in) {
+QImage readJpeg3(TagInput &in, bool deblock) {
     const quint32 alphaOffset = in.u32();
+    if (deblock)
+        in.u16();
     if (alphaOffset > quint32(in.remaining()))
         return {};
     QImage image = readJpeg(in.bytes(qsizetype(alphaOffset)), {});

@@ -6,7 +6,11 @@ namespace movie {
 
 ShapeCharacter::ShapeCharacter(ShapeData data)
     : Character(data.morph ? MorphKind : ShapeKind)
-    , m_data(std::move(data)) {}
+    , m_data(std::move(data)) {
+    // Built where the movie is read, so drawing starts with the paths ready.
+    if (!m_data.morph)
+        at(0);
+}
 
 const BuiltShape &ShapeCharacter::at(int ratio) const {
     if (!m_data.morph)
@@ -29,11 +33,12 @@ QPainterPath ShapeCharacter::outline(int ratio) const {
 }
 
 void TextCharacter::draw(QPainter &p, const ColorTransform &cx, int) const {
-    p.save();
     p.setTransform(m_matrix * p.transform());
-    for (const Run &run : m_runs)
-        p.fillPath(run.path, cx.apply(run.color));
-    p.restore();
+    p.setPen(Qt::NoPen);
+    for (const Run &run : m_runs) {
+        p.setBrush(cx.apply(run.color));
+        p.drawPath(run.path);
+    }
 }
 
 QPainterPath TextCharacter::outline(int) const {

@@ -1,4 +1,5 @@
 #include "movie/Definitions.h"
+#include "movie/SwfReader.h"
 #include "movie/TagInput.h"
 
 namespace movie {
@@ -189,9 +190,10 @@ private:
             addBitmap(id, readJpeg(in.bytes(in.remaining()), {}));
             return;
         }
-        case tags::DefineBitsJpeg3: {
+        case tags::DefineBitsJpeg3:
+        case tags::DefineBitsJpeg4: {
             const int id = in.u16();
-            addBitmap(id, readJpeg3(in));
+            addBitmap(id, readJpeg3(in, code == tags::DefineBitsJpeg4));
             return;
         }
         case tags::DefineBitsLossless:
@@ -260,6 +262,14 @@ MovieDefinition readDefinitions(const QByteArray &data, const std::vector<TagRef
     Reader reader(data, def);
     def.timeline = reader.timeline(tags, frameCount, true);
     return def;
+}
+
+MovieDefinition readDefinitions(const Movie &movie) {
+    std::vector<TagRef> tags;
+    tags.reserve(movie.tags.size());
+    for (const SwfTag &t : movie.tags)
+        tags.push_back({t.code, qsizetype(t.offset), qsizetype(t.length)});
+    return readDefinitions(movie.data, tags, movie.frameCount);
 }
 
 } // namespace movie

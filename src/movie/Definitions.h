@@ -9,6 +9,7 @@
 namespace movie {
 
 class TagInput;
+struct Movie;
 
 // One tag of the decoded movie: its code and where its body lies.
 struct TagRef {
@@ -26,6 +27,8 @@ struct MovieDefinition {
 
 // Reads the definitions and control tags. Records that do not read draw nothing; never throws.
 MovieDefinition readDefinitions(const QByteArray &data, const std::vector<TagRef> &tags, int frameCount);
+// The same for a whole decoded movie. Slow for a big movie: the loader calls it off the GUI thread.
+MovieDefinition readDefinitions(const Movie &movie);
 
 namespace tags {
 enum Code {
@@ -57,6 +60,7 @@ enum Code {
     DefineFont3 = 75,
     DefineShape4 = 83,
     DefineMorphShape2 = 84,
+    DefineBitsJpeg4 = 90,
 };
 }
 
@@ -72,6 +76,7 @@ std::shared_ptr<Character> readText(TagInput &in, int code, const Dictionary &di
 constexpr int maxBitmapSide = 8192;
 QImage readJpeg(QByteArray data, const QByteArray &tables);
 QImage readLossless(TagInput &in, int code);
-QImage readJpeg3(TagInput &in);
+// DefineBitsJPEG3, or with deblock DefineBitsJPEG4 (whose deblocking filter is not applied).
+QImage readJpeg3(TagInput &in, bool deblock = false);
 
 } // namespace movie

@@ -3,6 +3,7 @@
 #include "movie/ErrorSink.h"
 #include "movie/MovieLoader.h"
 #include "movie/MoviePlayer.h"
+#include "movie/SoundPlayer.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -25,14 +26,24 @@ FlashStage::FlashStage(QWidget *parent)
 void FlashStage::setMovie(std::shared_ptr<const Movie> movie) {
     m_movie = std::move(movie);
     m_frame = 0;
-    update();
+    frameChanged();
 }
 
 void FlashStage::setFrame(int frame) {
     if (frame == m_frame)
         return;
     m_frame = frame;
+    frameChanged();
+}
+
+void FlashStage::frameChanged() {
+    m_frameDirty = true;
     update();
+}
+
+void FlashStage::resizeEvent(QResizeEvent *event) {
+    m_frameDirty = true;
+    QWidget::resizeEvent(event);
 }
 
 QColor FlashStage::backgroundColor() const {
@@ -53,16 +64,34 @@ void FlashStage::paintEvent(QPaintEvent *) {
         paintFrame(painter, movieArea());
 }
 
-void FlashStage::setPlayer(std::shared_ptr<const MoviePlayer> player)
-{
+void FlashStage::setPlayer(std::shared_ptr<const MoviePlayer> player) {
     m_player = std::move(player);
-    update();
+    if (!m_player)
+        m_frameImage = QImage();
+    frameChanged();
 }
 
-void FlashStage::paintFrame(QPainter &painter, const QRectF &target)
-{
-    if (m_player)
-        m_player->render(painter, target);
+void FlashStage::paintFrame(QPainter &painter, const QRectF &target) {
+    if (!m_player)
+        return;
+    // Drawn into an image of whole device pixels at the target's corner, then copied in one go.
+    const QRect pixels = target.toAlignedRect();
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize size = (QSizeF(pixels.size()) * dpr).toSize();
+    if (size.isEmpty())
+        return;
+    if (m_frameImage.size() != size || m_frameImage.devicePixelRatioF() != dpr) {
+        m_frameImage = QImage(size, QImage::Format_RGB32);
+        m_frameDirty = true;
+    }
+    if (m_frameDirty) {
+        m_frameImage.setDevicePixelRatio(1);
+        const QRectF inImage((target.topLeft() - pixels.topLeft()) * dpr, target.size() * dpr);
+        m_player->renderImage(m_frameImage, backgroundColor(), inImage);
+        m_frameImage.setDevicePixelRatio(dpr);
+        m_frameDirty = false;
+    }
+    painter.drawImage(pixels.topLeft(), m_frameImage);
 }
 
 FlashControl::FlashControl(QWidget *parent)
@@ -102,6 +131,7 @@ int FlashControl::totalFrames() const {
 void FlashControl::unload() {
     m_clock->stop();
     m_playing = false;
+    m_sound.reset();
     m_movie.reset();
     m_player.reset();
     m_frame = 0;
@@ -111,10 +141,12 @@ void FlashControl::unload() {
     }
 }
 
-void FlashControl::movieLoaded(std::shared_ptr<const Movie> movie) {
+void FlashControl::movieLoaded(std::shared_ptr<const Movie> movie,
+                               std::shared_ptr<const MovieDefinition> definition) {
     m_movie = std::move(movie);
     m_frame = 0;
-    m_player = std::make_shared<MoviePlayer>(m_movie);
+    m_player = std::make_shared<MoviePlayer>(m_movie, std::move(definition));
+    m_sound = std::make_unique<SoundPlayer>(m_movie);
     if (m_stage) {
         m_stage->setMovie(m_movie);
         m_stage->setPlayer(m_player);
@@ -140,6 +172,8 @@ void FlashControl::play() {
 
 void FlashControl::stop() {
     m_playing = false;
+    if (m_sound)
+        m_sound->pause();
     // Sprites on stage play on while the main timeline halts.
     if (!m_player || !m_player->hasSprites())
         m_clock->stop();
@@ -147,6 +181,8 @@ void FlashControl::stop() {
 
 void FlashControl::stopPlay() {
     stop();
+    if (m_sound)
+        m_sound->stopAll();
 }
 
 void FlashControl::rewind() {
@@ -159,7 +195,7 @@ void FlashControl::gotoFrame(int frame) {
 
 void FlashControl::advanceFrame() {
     if (m_player && m_player->tick() && m_stage)
-        m_stage->update();
+        m_stage->frameChanged();
     if (!m_playing && m_clock->isActive())
         return; // the clock runs for the sprites only
     const int total = totalFrames();
@@ -180,15 +216,20 @@ void FlashControl::showFrame(int frame) {
         }
     }
     m_frame = frame;
+    if (m_sound)
+        m_sound->frameShown(frame, m_playing);
     if (m_stage)
         m_stage->setFrame(frame);
+    // A sprite that came on stage while the main timeline is stopped still needs the clock.
+    if (m_player && !m_clock->isActive() && m_player->hasSprites())
+        m_clock->start();
 }
 
 void FlashControl::showVerb() {
     if (!m_stage)
         return;
     m_stage->show();
-    m_stage->update();
+    m_stage->frameChanged();
 }
 
 void FlashControl::setFocus() {

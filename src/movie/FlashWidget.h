@@ -3,6 +3,7 @@
 #include "movie/MovieControl.h"
 #include "movie/SwfReader.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -13,6 +14,8 @@ namespace movie {
 
 class MovieLoader;
 class MoviePlayer;
+class SoundPlayer;
+struct MovieDefinition;
 
 // The stage: the background colour everywhere, the movie's frame rectangle scaled to fit and
 // centred. It has no child widgets, so mouse events on the movie come to it.
@@ -26,6 +29,8 @@ public:
     // What paintFrame draws; null draws the background only.
     void setPlayer(std::shared_ptr<const MoviePlayer> player);
     void setFrame(int frame);
+    // The frame looks different although its number did not change (a sprite moved).
+    void frameChanged();
     int frame() const { return m_frame; }
     QColor backgroundColor() const;
     // Where the movie's frame rectangle lands in the widget ("show all").
@@ -33,6 +38,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // Draws the current frame into target; the movie's shapes are drawn here.
     virtual void paintFrame(QPainter &painter, const QRectF &target);
 
@@ -40,6 +46,9 @@ private:
     std::shared_ptr<const Movie> m_movie;
     std::shared_ptr<const MoviePlayer> m_player;
     int m_frame = 0;
+    // The last drawn frame: an expose only copies it; it is drawn again once the frame changed.
+    QImage m_frameImage;
+    bool m_frameDirty = true;
 };
 
 class FlashControl final : public MovieControl {
@@ -71,11 +80,12 @@ public:
     int frameInterval() const;
     MovieLoader &loader() { return *m_loader; }
     const MoviePlayer *player() const { return m_player.get(); }
+    SoundPlayer *sound() const { return m_sound.get(); }
     FlashStage *stage() const { return m_stage; }
 
 private:
     void unload();
-    void movieLoaded(std::shared_ptr<const Movie> movie);
+    void movieLoaded(std::shared_ptr<const Movie> movie, std::shared_ptr<const MovieDefinition> definition);
     void showFrame(int frame);
 
     QPointer<FlashStage> m_stage;
@@ -83,6 +93,7 @@ private:
     QTimer *m_clock = nullptr;
     std::shared_ptr<const Movie> m_movie;
     std::shared_ptr<MoviePlayer> m_player;
+    std::unique_ptr<SoundPlayer> m_sound;
     QString m_location;
     int m_frame = 0;
     bool m_playing = false;

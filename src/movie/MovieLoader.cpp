@@ -101,6 +101,7 @@ struct MovieLoader::Delivery {
 
 struct MovieLoader::Result {
     std::shared_ptr<const Movie> movie;
+    std::shared_ptr<const MovieDefinition> definition;
     QString error;
 };
 
@@ -244,6 +245,8 @@ void MovieLoader::decodeOffThread(const QString &location, std::function<QByteAr
         try {
             const QByteArray bytes = readBytes();
             result.movie = std::make_shared<const Movie>(SwfReader::read(bytes));
+            // Shapes, bitmaps and timelines are read here too, so a big movie never stalls the window.
+            result.definition = std::make_shared<const MovieDefinition>(readDefinitions(*result.movie));
         } catch (const platform::Exception &e) {
             result.error = openError(location, e.message());
         } catch (const std::bad_alloc &) {
@@ -261,7 +264,7 @@ void MovieLoader::deliver(quint64 generation, const Result &result) {
     if (generation != m_generation)
         return; // a newer movie was asked for meanwhile
     if (result.movie)
-        emit loaded(result.movie);
+        emit loaded(result.movie, result.definition);
     else
         emit failed(result.error);
 }

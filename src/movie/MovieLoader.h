@@ -1,5 +1,6 @@
 #pragma once
 
+#include "movie/Definitions.h"
 #include "movie/SwfReader.h"
 
 #include <QObject>
@@ -44,7 +45,9 @@ public:
     qint64 sizeCap() const { return m_sizeCap; }
 
 signals:
-    void loaded(std::shared_ptr<const movie::Movie> movie);
+    // The movie with its definitions, both read on the worker thread.
+    void loaded(std::shared_ptr<const movie::Movie> movie,
+                std::shared_ptr<const movie::MovieDefinition> definition);
     // The full message, naming the location and the reason.
     void failed(const QString &message);
 

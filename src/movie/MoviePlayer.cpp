@@ -5,22 +5,14 @@
 
 namespace movie {
 
-namespace {
-
-MovieDefinition definitionOf(const Movie &movie) {
-    std::vector<TagRef> tags;
-    tags.reserve(movie.tags.size());
-    for (const SwfTag &t : movie.tags)
-        tags.push_back({t.code, qsizetype(t.offset), qsizetype(t.length)});
-    return readDefinitions(movie.data, tags, movie.frameCount);
-}
-
-} // namespace
-
 MoviePlayer::MoviePlayer(std::shared_ptr<const Movie> movie)
+    : MoviePlayer(movie, std::make_shared<const MovieDefinition>(readDefinitions(*movie))) {}
+
+MoviePlayer::MoviePlayer(std::shared_ptr<const Movie> movie,
+                         std::shared_ptr<const MovieDefinition> definition)
     : m_movie(std::move(movie))
-    , m_definition(definitionOf(*m_movie))
-    , m_root(m_definition.timeline, m_definition.dictionary) {}
+    , m_definition(std::move(definition))
+    , m_root(m_definition->timeline, m_definition->dictionary) {}
 
 void MoviePlayer::showFrame(int frame, bool playing) {
     m_root.setPlaying(playing);
@@ -43,6 +35,10 @@ bool MoviePlayer::hasSprites() const {
 
 void MoviePlayer::render(QPainter &painter, const QRectF &target) const {
     Renderer::renderFrame(painter, target, QRectF(m_movie->frameRect), m_root.displayList());
+}
+
+void MoviePlayer::renderImage(QImage &image, const QColor &background, const QRectF &target) const {
+    Renderer::renderImage(image, background, target, QRectF(m_movie->frameRect), m_root.displayList());
 }
 
 } // namespace movie

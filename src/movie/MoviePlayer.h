@@ -6,6 +6,8 @@
 #include <QRectF>
 #include <memory>
 
+class QColor;
+class QImage;
 class QPainter;
 
 namespace movie {
@@ -15,7 +17,9 @@ struct Movie;
 // What the stage draws: the movie's characters, read once, and its main timeline's display list.
 class MoviePlayer final {
 public:
+    // Reads the movie's definitions here; for a big movie pass those the loader read.
     explicit MoviePlayer(std::shared_ptr<const Movie> movie);
+    MoviePlayer(std::shared_ptr<const Movie> movie, std::shared_ptr<const MovieDefinition> definition);
 
     int frameCount() const { return m_root.frameCount(); }
     int frame() const { return std::max(0, m_root.frame()); }
@@ -27,11 +31,13 @@ public:
     bool hasSprites() const;
     // Draws the current frame scaled into target.
     void render(QPainter &painter, const QRectF &target) const;
+    // Clears image to background and draws the current frame into target (image pixels).
+    void renderImage(QImage &image, const QColor &background, const QRectF &target) const;
     const DisplayList &displayList() const { return m_root.displayList(); }
 
 private:
     std::shared_ptr<const Movie> m_movie;
-    MovieDefinition m_definition;
+    std::shared_ptr<const MovieDefinition> m_definition;
     TimelineState m_root;
 };
 

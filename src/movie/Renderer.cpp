@@ -1,8 +1,38 @@
 #include "movie/Renderer.h"
 
 #include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 namespace movie {
+
+namespace {
+
+// Qt's raster engine splits a fill of many spans into parts for the global thread pool, unless it
+// already runs on one of that pool's threads. A frame is hundreds of small fills, and the hand-offs
+// cost more than the filling, so the whole frame is drawn on one pool thread while the caller waits.
+template <typename F> void onPoolThread(F draw) {
+    QThreadPool *pool = QThreadPool::globalInstance();
+    if (pool->contains(QThread::currentThread())) {
+        draw();
+        return;
+    }
+    QSemaphore done;
+    // A reserved thread starts even when the pool is busy decoding a movie.
+    pool->reserveThread();
+    pool->startOnReservedThread([&] {
+        try {
+            draw();
+        } catch (...) {
+            // Out of memory while drawing: this frame stays partly drawn, the caller must not wait forever.
+        }
+        done.release();
+    });
+    done.acquire();
+}
+
+} // namespace
 
 QRectF Renderer::fitRect(const QRectF &area, const QRectF &frameRect) {
     if (frameRect.width() <= 0 || frameRect.height() <= 0 || area.isEmpty())
@@ -26,6 +56,15 @@ void Renderer::renderFrame(QPainter &p, const QRectF &target, const QRectF &fram
     stage.translate(-frameRect.left(), -frameRect.top());
     drawList(p, list, stage, ColorTransform{}, 0);
     p.restore();
+}
+
+void Renderer::renderImage(QImage &image, const QColor &background, const QRectF &target,
+                           const QRectF &frameRect, const DisplayList &list) {
+    image.fill(background);
+    onPoolThread([&] {
+        QPainter p(&image);
+        renderFrame(p, target, frameRect, list);
+    });
 }
 
 void Renderer::drawList(QPainter &p, const DisplayList &list, const QTransform &parent,

@@ -3,6 +3,7 @@
 #include "movie/Timeline.h"
 
 #include <QColor>
+#include <QImage>
 #include <QRectF>
 
 class QPainter;
@@ -15,6 +16,9 @@ public:
     // Draws the movie's frame rectangle (twips) into target, keeping the aspect ratio.
     static void renderFrame(QPainter &painter, const QRectF &target, const QRectF &frameRect,
                             const DisplayList &list);
+    // Clears image to background and draws the frame into target (image pixels) on one thread.
+    static void renderImage(QImage &image, const QColor &background, const QRectF &target,
+                            const QRectF &frameRect, const DisplayList &list);
     // The largest rectangle of the movie's proportions centred in area.
     static QRectF fitRect(const QRectF &area, const QRectF &frameRect);
     static void drawList(QPainter &painter, const DisplayList &list, const QTransform &parent,

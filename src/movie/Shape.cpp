@@ -41,6 +41,61 @@ QImage recoloured(const QImage &src, const ColorTransform &cx) {
     return img;
 }
 
+// The cap at an end point `to` of a line arriving from `from`, as an area in shape space.
+void addCap(QPainterPath &caps, const QPointF &from, const QPointF &to, double width, Qt::PenCapStyle cap) {
+    const double r = width / 2;
+    if (cap == Qt::RoundCap) {
+        caps.addEllipse(to, r, r);
+        return;
+    }
+    if (cap != Qt::SquareCap || from == to)
+        return;
+    QPointF d = to - from;
+    d /= std::hypot(d.x(), d.y());
+    const QPointF n(-d.y(), d.x());
+    caps.addPolygon(QPolygonF({to + n * r, to + n * r + d * r, to - n * r + d * r, to - n * r, to + n * r}));
+}
+
+// The caps at both ends of each open piece of a stroked path.
+QPainterPath capsOf(const QPainterPath &path, double width, Qt::PenCapStyle startCap,
+                    Qt::PenCapStyle endCap) {
+    QPainterPath caps;
+    caps.setFillRule(Qt::WindingFill);
+    const int n = path.elementCount();
+    int start = 0;
+    for (int i = 1; i <= n; ++i) {
+        if (i < n && !path.elementAt(i).isMoveTo())
+            continue;
+        const int last = i - 1;
+        if (last > start && QPointF(path.elementAt(last)) != QPointF(path.elementAt(start))) {
+            addCap(caps, path.elementAt(start + 1), path.elementAt(start), width, startCap);
+            addCap(caps, path.elementAt(last - 1), path.elementAt(last), width, endCap);
+        }
+        start = i;
+    }
+    return caps;
+}
+
+// Outside a clipped bitmap its edge pixels go on to the end of the shape: the edge rows and columns
+// stretched outwards, the corner pixels filling the corners. area is what to cover, in image pixels.
+void drawPadding(QPainter &p, const QImage &image, const QRectF &area) {
+    const double w = image.width(), h = image.height();
+    const double left = std::min(0.0, area.left()), top = std::min(0.0, area.top());
+    const double right = std::max(w, area.right()), bottom = std::max(h, area.bottom());
+    auto strip = [&](const QRectF &to, const QRect &from) {
+        if (to.width() > 0 && to.height() > 0)
+            p.drawImage(to, image.copy(from));
+    };
+    strip(QRectF(left, 0, -left, h), QRect(0, 0, 1, int(h)));
+    strip(QRectF(w, 0, right - w, h), QRect(int(w) - 1, 0, 1, int(h)));
+    strip(QRectF(0, top, w, -top), QRect(0, 0, int(w), 1));
+    strip(QRectF(0, h, w, bottom - h), QRect(0, int(h) - 1, int(w), 1));
+    strip(QRectF(left, top, -left, -top), QRect(0, 0, 1, 1));
+    strip(QRectF(w, top, right - w, -top), QRect(int(w) - 1, 0, 1, 1));
+    strip(QRectF(left, h, -left, bottom - h), QRect(0, int(h) - 1, 1, 1));
+    strip(QRectF(w, h, right - w, bottom - h), QRect(int(w) - 1, int(h) - 1, 1, 1));
+}
+
 void drawBitmapFill(QPainter &p, const QPainterPath &path, const FillStyle &fill, const ColorTransform &cx) {
     if (fill.image.isNull())
         return;
@@ -61,8 +116,12 @@ void drawBitmapFill(QPainter &p, const QPainterPath &path, const FillStyle &fill
         p.drawPath(path);
     } else {
         p.setClipPath(path, Qt::IntersectClip);
+        bool invertible = false;
+        const QRectF area = fill.matrix.inverted(&invertible).mapRect(path.boundingRect());
         p.setTransform(fill.matrix * p.transform());
         p.drawImage(QPointF(0, 0), image);
+        if (invertible)
+            drawPadding(p, image, area);
     }
     p.restore();
 }
@@ -176,6 +235,9 @@ BuiltShape buildShape(const ShapeData &data, double t) {
                 built.outline.addPath(path);
             }
         }
+        out.brushes.reserve(out.fills.size());
+        for (const FillStyle &fill : out.fills)
+            out.brushes.push_back(fill.type == FillStyle::Bitmap ? QBrush() : makeBrush(fill, {}));
         out.linePaths.resize(out.lines.size());
         std::vector<QPointF> pen(out.lines.size());
         std::vector<bool> started(out.lines.size(), false);
@@ -195,6 +257,12 @@ BuiltShape buildShape(const ShapeData &data, double t) {
             pen[k] = e.to;
             started[k] = true;
         }
+        out.caps.resize(out.lines.size());
+        for (size_t k = 0; k < out.lines.size(); ++k) {
+            const LineStyle &line = out.lines[k];
+            if (line.endCap != line.startCap)
+                out.caps[k] = capsOf(out.linePaths[k], line.width, line.startCap, line.endCap);
+        }
         built.layers.push_back(std::move(out));
     }
     return built;
@@ -203,6 +271,8 @@ BuiltShape buildShape(const ShapeData &data, double t) {
 void BuiltShape::draw(QPainter &p, const ColorTransform &cx) const {
     const QTransform &m = p.worldTransform();
     const double scale = std::sqrt(std::abs(m.m11() * m.m22() - m.m12() * m.m21()));
+    const bool plain = cx.isIdentity();
+    // Pen and brush are set directly: fillPath and strokePath would save and restore both per call.
     for (const BuiltLayer &layer : layers) {
         p.setPen(Qt::NoPen);
         for (size_t f = 0; f < layer.fills.size(); ++f) {
@@ -212,10 +282,13 @@ void BuiltShape::draw(QPainter &p, const ColorTransform &cx) const {
             const FillStyle &fill = layer.fills[f];
             if (fill.type == FillStyle::Bitmap) {
                 drawBitmapFill(p, path, fill, cx);
+                p.setPen(Qt::NoPen);
                 continue;
             }
-            p.fillPath(path, makeBrush(fill, cx));
+            p.setBrush(plain ? layer.brushes[f] : makeBrush(fill, cx));
+            p.drawPath(path);
         }
+        p.setBrush(Qt::NoBrush);
         for (size_t i = 0; i < layer.lines.size(); ++i) {
             const QPainterPath &path = layer.linePaths[i];
             if (path.isEmpty())
@@ -223,11 +296,20 @@ void BuiltShape::draw(QPainter &p, const ColorTransform &cx) const {
             const LineStyle &line = layer.lines[i];
             // Lines of a pixel or less draw as one-pixel hairlines: the fast path of the raster engine.
             const bool hairline = line.width * scale <= 1.5;
-            QPen pen(cx.apply(lineColor(line)), hairline ? 0 : line.width, Qt::SolidLine, line.startCap,
-                     line.join);
+            const QPainterPath &caps = layer.caps[i];
+            const bool ownCaps = !hairline && !caps.isEmpty();
+            QPen pen(cx.apply(lineColor(line)), hairline ? 0 : line.width, Qt::SolidLine,
+                     ownCaps ? Qt::FlatCap : line.startCap, line.join);
             pen.setCosmetic(hairline);
             pen.setMiterLimit(line.miterLimit);
-            p.strokePath(path, pen);
+            p.setPen(pen);
+            p.drawPath(path);
+            if (ownCaps) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(pen.color());
+                p.drawPath(caps);
+                p.setBrush(Qt::NoBrush);
+            }
         }
     }
 }

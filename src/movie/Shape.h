@@ -49,8 +49,12 @@ struct ShapeData {
 struct BuiltLayer {
     std::vector<FillStyle> fills;
     std::vector<QPainterPath> fillPaths;
+    std::vector<QBrush> brushes; // of the fills without a colour transform; built once
     std::vector<LineStyle> lines;
     std::vector<QPainterPath> linePaths;
+    // Per line whose end cap differs from its start cap: both caps as areas, filled after a flat
+    // capped stroke (a pen has one cap for both ends). Empty for the rest.
+    std::vector<QPainterPath> caps;
 };
 
 // The paths of a shape at one morph ratio, ready to draw.

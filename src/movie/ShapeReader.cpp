@@ -85,7 +85,7 @@ bool readLineFlags(TagInput &in, LineStyle &l) {
     in.ub(3); // no h/v scale, pixel hinting
     in.ub(5);
     in.ub(1); // no close
-    in.ub(2); // end cap: Qt has one cap per pen
+    l.endCap = cap(int(in.ub(2)));
     if (j == 2)
         l.miterLimit = in.u16() / 256.0;
     l.hasFill = hasFill;

@@ -70,6 +70,7 @@ struct LineStyle {
     double width = 20; // twips
     QColor color = Qt::black;
     Qt::PenCapStyle startCap = Qt::RoundCap;
+    Qt::PenCapStyle endCap = Qt::RoundCap;
     Qt::PenJoinStyle join = Qt::RoundJoin;
     double miterLimit = 3;
     bool hasFill = false;

@@ -1,5 +1,7 @@
 #include "movie/SwfReader.h"
 
+#include "movie/BitReader.h"
+
 #include "platform/Exception.h"
 
 #include <lzma.h>
@@ -35,77 +37,6 @@ QString corrupt() {
 QString truncated() {
     return QStringLiteral("the movie is truncated");
 }
-
-struct OutOfData {};
-
-// Bounds-checked reader of the SWF bit and byte fields (little-endian bytes, big-endian bit fields).
-class BitReader {
-public:
-    BitReader(QByteArrayView data, qsizetype pos)
-        : m_data(data)
-        , m_pos(pos) {}
-
-    qsizetype pos() const { return m_pos; }
-    qsizetype left() const { return m_data.size() - m_pos; }
-
-    void align() {
-        if (m_bit != 0) {
-            m_bit = 0;
-            ++m_pos;
-        }
-    }
-    std::uint32_t ub(int bits) {
-        std::uint32_t v = 0;
-        for (int i = 0; i < bits; ++i) {
-            if (m_bit == 0 && m_pos >= m_data.size())
-                throw OutOfData{};
-            const int byte = static_cast<unsigned char>(m_data[m_pos]);
-            v = (v << 1) | ((byte >> (7 - m_bit)) & 1);
-            if (++m_bit == 8) {
-                m_bit = 0;
-                ++m_pos;
-            }
-        }
-        return v;
-    }
-    std::int32_t sb(int bits) {
-        if (bits == 0)
-            return 0;
-        const std::uint32_t v = ub(bits);
-        if (bits < 32 && (v & (1u << (bits - 1))))
-            return static_cast<std::int32_t>(v | (~0u << bits));
-        return static_cast<std::int32_t>(v);
-    }
-    std::uint8_t u8() {
-        align();
-        need(1);
-        return static_cast<std::uint8_t>(m_data[m_pos++]);
-    }
-    std::uint16_t u16() {
-        const std::uint16_t lo = u8();
-        return lo | (u8() << 8);
-    }
-    std::uint32_t u32() {
-        align();
-        need(4);
-        const std::uint32_t v = le32(m_data.data() + m_pos);
-        m_pos += 4;
-        return v;
-    }
-    void need(qsizetype n) const {
-        if (left() < n)
-            throw OutOfData{};
-    }
-    void skip(qsizetype n) {
-        need(n);
-        m_pos += n;
-    }
-
-private:
-    QByteArrayView m_data;
-    qsizetype m_pos = 0;
-    int m_bit = 0;
-};
 
 // Grows the output towards the target length, never past it.
 void growOutput(QByteArray &out, qsizetype produced, qsizetype target) {
@@ -264,7 +195,7 @@ Movie SwfReader::read(QByteArrayView bytes, const SwfLimits &limits) {
         const std::uint8_t fraction = r.u8();
         m.frameRate = r.u8() + fraction / 256.0;
         m.headerFrameCount = r.u16();
-    } catch (const OutOfData &) {
+    } catch (const ReadPastEnd &) {
         if (!complete)
             fail(truncated());
         fail(QStringLiteral("the movie declares a length of %1 bytes, too short for its header")
@@ -274,7 +205,7 @@ Movie SwfReader::read(QByteArrayView bytes, const SwfLimits &limits) {
     const QString pastEnd = QStringLiteral("tag length past the end of the movie");
     try {
         for (;;) {
-            if (r.left() == 0) {
+            if (r.remaining() == 0) {
                 if (!complete)
                     fail(truncated());
                 break; // no End tag, but nothing is missing either
@@ -288,7 +219,7 @@ Movie SwfReader::read(QByteArrayView bytes, const SwfLimits &limits) {
                 if (length == 0xFFFFFFFFu)
                     fail(pastEnd);
             }
-            if (r.left() < qsizetype(length))
+            if (r.remaining() < qsizetype(length))
                 fail(complete ? pastEnd : truncated());
             tag.offset = static_cast<std::uint32_t>(r.pos());
             tag.length = length;
@@ -307,7 +238,7 @@ Movie SwfReader::read(QByteArrayView bytes, const SwfLimits &limits) {
             }
             r.skip(length);
         }
-    } catch (const OutOfData &) {
+    } catch (const ReadPastEnd &) {
         fail(complete ? pastEnd : truncated());
     }
     // The header's count may be stale; never report fewer frames than the ShowFrame tags make.

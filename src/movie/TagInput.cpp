@@ -2,75 +2,25 @@
 
 namespace movie {
 
-quint32 TagInput::ub(int bits) {
-    if (bits < 0 || bits > 32)
-        throw TagOverrun();
-    quint32 v = 0;
-    for (int i = 0; i < bits; ++i) {
-        if (m_pos >= m_length)
-            throw TagOverrun();
-        const auto byte = quint8(m_data[m_pos]);
-        v = (v << 1) | ((byte >> (7 - m_bit)) & 1u);
-        if (++m_bit == 8) {
-            m_bit = 0;
-            ++m_pos;
-        }
-    }
-    return v;
-}
-
-qint32 TagInput::sb(int bits) {
-    if (bits == 0)
-        return 0;
-    quint32 v = ub(bits);
-    if (bits < 32 && (v & (1u << (bits - 1))))
-        v |= ~0u << bits;
-    return qint32(v);
-}
-
-quint8 TagInput::u8() {
-    align();
-    if (m_pos >= m_length)
-        throw TagOverrun();
-    return quint8(m_data[m_pos++]);
-}
-
-quint16 TagInput::u16() {
-    quint16 lo = u8();
-    return quint16(lo | (u8() << 8));
-}
-
-quint32 TagInput::u32() {
-    quint32 lo = u16();
-    return lo | (quint32(u16()) << 16);
-}
-
 QString TagInput::string() {
     align();
-    qsizetype end = m_pos;
-    while (end < m_length && m_data[end] != 0)
-        ++end;
-    if (end >= m_length)
+    const QByteArrayView bytes = data().sliced(pos());
+    const qsizetype end = bytes.indexOf('\0');
+    if (end < 0)
         throw TagOverrun();
-    QString s = QString::fromUtf8(m_data + m_pos, end - m_pos);
-    m_pos = end + 1;
+    QString s = QString::fromUtf8(bytes.first(end));
+    advance(end + 1);
     return s;
 }
 
 QByteArray TagInput::bytes(qsizetype n) {
     align();
-    if (n < 0 || n > remaining())
+    if (n < 0)
         throw TagOverrun();
-    QByteArray b(m_data + m_pos, n);
-    m_pos += n;
+    need(n);
+    QByteArray b(data().data() + pos(), n);
+    advance(n);
     return b;
-}
-
-void TagInput::skip(qsizetype n) {
-    align();
-    if (n < 0 || n > remaining())
-        throw TagOverrun();
-    m_pos += n;
 }
 
 QRectF TagInput::rect() {

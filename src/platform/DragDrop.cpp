@@ -111,8 +111,18 @@ QString DragQueryFileName(HDROP drop, unsigned index) {
     return drop->names.at(int(index));
 }
 
+namespace {
+unsigned g_finished = 0;
+}
+
 void DragFinish(HDROP drop) {
+    if (drop)
+        ++g_finished;
     delete drop;
+}
+
+unsigned dragFinishCount() {
+    return g_finished;
 }
 
 void simulateDrop(QWidget *window, const QStringList &localPaths) {

@@ -26,6 +26,8 @@ unsigned DragQueryFile(HDROP drop, unsigned index, char *buffer, unsigned size);
 QString DragQueryFileName(HDROP drop, unsigned index);
 // Releases the drop.
 void DragFinish(HDROP drop);
+// For tests: how many drops DragFinish has released so far.
+unsigned dragFinishCount();
 
 // For tests: delivers a drop to a window the way a real one arrives.
 void simulateDrop(QWidget *window, const QStringList &localPaths);

@@ -11,53 +11,64 @@ namespace platform {
 Form::Form(QWidget *parent)
     : QWidget(parent) {}
 
-QSize Form::frameExtra() const {
+QMargins Form::frameMargins() const {
     // Known only once a native window exists; before that outer and client bounds agree.
-    if (!isWindow() || !testAttribute(Qt::WA_WState_Created))
-        return QSize(0, 0);
-    const QSize extra = frameGeometry().size() - geometry().size();
-    return {qMax(0, extra.width()), qMax(0, extra.height())};
+    if (!isWindow() || !testAttribute(Qt::WA_WState_Created) || (windowFlags() & Qt::FramelessWindowHint))
+        return {};
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins measured(qMax(0, inner.left() - outer.left()), qMax(0, inner.top() - outer.top()),
+                            qMax(0, outer.right() - inner.right()), qMax(0, outer.bottom() - inner.bottom()));
+    if (!measured.isNull())
+        m_frame = measured;
+    // A new native window learns its frame only when the window manager reports it, later;
+    // until then the last known frame holds, so restored bounds come out exact.
+    return m_frame;
 }
 
+// The bounds go through the client geometry: QWidget::move places the frame by a frame size
+// that is stale right after a style change.
 int Form::left() const {
-    return x();
+    return geometry().x() - frameMargins().left();
 }
 
 int Form::top() const {
-    return y();
+    return geometry().y() - frameMargins().top();
 }
 
 int Form::outerWidth() const {
-    return width() + frameExtra().width();
+    const QMargins m = frameMargins();
+    return width() + m.left() + m.right();
 }
 
 int Form::outerHeight() const {
-    return height() + frameExtra().height();
+    const QMargins m = frameMargins();
+    return height() + m.top() + m.bottom();
 }
 
 void Form::setLeft(int left) {
-    move(left, y());
+    setBounds(left, top(), outerWidth(), outerHeight());
 }
 
 void Form::setTop(int top) {
-    move(x(), top);
+    setBounds(left(), top, outerWidth(), outerHeight());
 }
 
 void Form::setOuterWidth(int width) {
-    resize(qMax(0, width - frameExtra().width()), height());
+    setBounds(left(), top(), width, outerHeight());
 }
 
 void Form::setOuterHeight(int height) {
-    resize(width(), qMax(0, height - frameExtra().height()));
+    setBounds(left(), top(), outerWidth(), height);
 }
 
 void Form::setBounds(int left, int top, int width, int height) {
-    const QSize extra = frameExtra();
-    move(left, top);
-    resize(qMax(0, width - extra.width()), qMax(0, height - extra.height()));
+    const QMargins m = frameMargins();
+    setGeometry(left + m.left(), top + m.top(), qMax(0, width - m.left() - m.right()),
+                qMax(0, height - m.top() - m.bottom()));
 }
 
-static Qt::WindowFlags windowFlagsFor(BorderStyle border, FormStyle form) {
+static Qt::WindowFlags windowFlagsFor(BorderStyle border, bool onTop) {
     Qt::WindowFlags flags;
     switch (border) {
     case BorderStyle::bsNone:
@@ -72,23 +83,36 @@ static Qt::WindowFlags windowFlagsFor(BorderStyle border, FormStyle form) {
         flags = Qt::Window;
         break;
     }
-    if (form == FormStyle::fsStayOnTop)
+    if (onTop)
         flags |= Qt::WindowStaysOnTopHint;
     return flags;
+}
+
+Qt::WindowFlags Form::styleFlags() const {
+    return windowFlagsFor(m_borderStyle, m_keepAbove || m_formStyle == FormStyle::fsStayOnTop);
 }
 
 void Form::setBorderStyle(BorderStyle style) {
     if (style == m_borderStyle)
         return;
     m_borderStyle = style;
-    recreateWindow(windowFlagsFor(m_borderStyle, m_formStyle));
+    recreateWindow(styleFlags());
 }
 
 void Form::setFormStyle(FormStyle style) {
     if (style == m_formStyle)
         return;
     m_formStyle = style;
-    recreateWindow(windowFlagsFor(m_borderStyle, m_formStyle));
+    recreateWindow(styleFlags());
+}
+
+void Form::setKeepAbove(bool on) {
+    if (on == m_keepAbove)
+        return;
+    const Qt::WindowFlags before = styleFlags();
+    m_keepAbove = on;
+    if (styleFlags() != before)
+        recreateWindow(styleFlags());
 }
 
 void Form::recreateWindow(Qt::WindowFlags flags) {
@@ -155,7 +179,8 @@ void Form::showEvent(QShowEvent *event) {
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
             const QSize outer(outerWidth(), outerHeight());
             const QPoint centre = screen->geometry().center();
-            move(centre.x() - outer.width() / 2, centre.y() - outer.height() / 2);
+            setLeft(centre.x() - outer.width() / 2);
+            setTop(centre.y() - outer.height() / 2);
         }
     }
     if (!m_shownSinceHandle) {

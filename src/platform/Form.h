@@ -2,6 +2,7 @@
 
 #include "platform/DragDrop.h"
 
+#include <QMargins>
 #include <QWidget>
 
 namespace platform {
@@ -36,6 +37,10 @@ public:
     void setBorderStyle(BorderStyle style);
     FormStyle formStyle() const { return m_formStyle; }
     void setFormStyle(FormStyle style);
+    // Keeps the window above others whatever its form style (the full-screen window); a change
+    // of the resulting hint replaces the native window like a style change.
+    bool keepAbove() const { return m_keepAbove; }
+    void setKeepAbove(bool on);
     WindowState vclWindowState() const;
     void setVclWindowState(WindowState state);
 
@@ -56,11 +61,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    Qt::WindowFlags styleFlags() const;
     void recreateWindow(Qt::WindowFlags flags);
     void markHandleRecreated();
-    QSize frameExtra() const;
+    QMargins frameMargins() const;
     BorderStyle m_borderStyle = BorderStyle::bsSizeable;
     FormStyle m_formStyle = FormStyle::fsNormal;
+    bool m_keepAbove = false;
+    mutable QMargins m_frame; // the frame last reported for this window
     bool m_screenCenter = false;
     bool m_centred = false;
     bool m_shownSinceHandle = false;

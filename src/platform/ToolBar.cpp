@@ -41,10 +41,20 @@ void ToolBar::childEvent(QChildEvent *event) {
     QWidget::childEvent(event);
     // A child is only half built when ChildAdded arrives (its subclass constructor has not run,
     // so its fixed width is not set yet); arrange once the event loop comes back as well.
+    if (event->type() == QEvent::ChildAdded && event->child()->isWidgetType())
+        event->child()->installEventFilter(this);
     if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved) {
         arrange();
         QTimer::singleShot(0, this, &ToolBar::arrange);
     }
+}
+
+bool ToolBar::eventFilter(QObject *watched, QEvent *event) {
+    // Sent from inside the child's setVisible, so the row is right before that call returns.
+    if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) &&
+        watched->parent() == this)
+        arrange();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ToolBar::arrange() {

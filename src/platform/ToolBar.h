@@ -21,7 +21,7 @@ public:
 };
 
 // A row of tool buttons and spacers, left to right, no margins; what does not fit stays out
-// of sight.
+// of sight. Showing or hiding a child closes up or reopens the row at once.
 class ToolBar : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +30,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void childEvent(QChildEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void arrange();

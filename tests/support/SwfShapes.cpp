@@ -175,6 +175,13 @@ ShapeBuilder &ShapeBuilder::bitmap(int bitmapId, const QTransform &m, int type) 
 
 ShapeBuilder &ShapeBuilder::line(int width, const QColor &c) {
     lines.emplace_back(width, c);
+    lineCaps.emplace_back(0, 0);
+    return *this;
+}
+
+ShapeBuilder &ShapeBuilder::caps(int startCap, int endCap) {
+    if (!lineCaps.empty())
+        lineCaps.back() = {startCap, endCap};
     return *this;
 }
 
@@ -241,8 +248,16 @@ QByteArray ShapeBuilder::fillArray(int version) const {
 QByteArray ShapeBuilder::lineArray(int version) const {
     Bits b;
     b.u8(int(lines.size()));
-    for (const auto &[width, color] : lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const auto &[width, color] = lines[i];
         b.u16(width);
+        if (version >= 4) {
+            // LINESTYLE2: start cap, round join, no fill, no scale flags, no hinting, end cap.
+            b.ub(quint32(lineCaps[i].first), 2);
+            b.ub(0, 2);
+            b.ub(0, 10);
+            b.ub(quint32(lineCaps[i].second), 2);
+        }
         version >= 3 ? b.rgba(color) : b.rgb(color);
     }
     return b.data();

@@ -57,6 +57,8 @@ public:
     ShapeBuilder &radial(const QTransform &m, const std::vector<Stop> &stops);
     ShapeBuilder &bitmap(int bitmapId, const QTransform &m, int type = 0x41);
     ShapeBuilder &line(int width, const QColor &c);
+    // Start and end cap of the last line (0 round, 1 none, 2 square); written by DefineShape4 only.
+    ShapeBuilder &caps(int startCap, int endCap);
     ShapeBuilder &style(int fill0, int fill1, int line);
     ShapeBuilder &moveTo(int x, int y);
     ShapeBuilder &lineTo(int x, int y);
@@ -84,6 +86,7 @@ public:
     };
     std::vector<Fill> fills;
     std::vector<std::pair<int, QColor>> lines;
+    std::vector<std::pair<int, int>> lineCaps; // per line
     std::vector<Record> records;
 
 private:
