@@ -93,6 +93,19 @@ void TestSoak::randomCommands() {
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     Ui::TfmFlashMain *ui = window->form();
     QVERIFY(flash);
+    // A right click on the movie pops up its menu; here the "user" picks one of its commands at
+    // once instead of running the menu's loop. Exit would end the run.
+    int popups = 0;
+    window->popupMenu = [&](const QPoint &) {
+        ++popups;
+        QList<QAction *> actions;
+        for (QAction *action : ui->ppmFlash->findChildren<QAction *>()) {
+            if (action->objectName() != QLatin1String("pmmExit") && !action->isSeparator() && !action->menu())
+                actions.append(action);
+        }
+        if (!actions.isEmpty() && pick(2))
+            actions[pick(actions.size())]->trigger();
+    };
 
     const QStringList names{"play",       "pause",     "stop",        "next", "previous", "seek",  "add file",
                             "add folder", "open file", "full screen", "size", "drop",     "mouse", "ready"};
@@ -185,8 +198,8 @@ void TestSoak::randomCommands() {
             QFAIL(qPrintable(QStringLiteral("step %1 (%2): %3").arg(step).arg(history.join(", "), problem)));
     }
 
-    qInfo("%d entries in the list, %lld control calls recorded", fmPlayList->rtvFileList->count(),
-          qint64(flash->calls.size()));
+    qInfo("%d entries in the list, %lld control calls recorded, %d menus", fmPlayList->rtvFileList->count(),
+          qint64(flash->calls.size()), popups);
 
     // The controller goes before the control, and nothing reaches the control once it is gone.
     bool controllerGoneFirst = false;
