@@ -27,7 +27,8 @@ def figure(name, value, goal, met, note=""):
 def run_benchmarks():
     out = os.path.join(build, "bench.json")
     subprocess.run([os.path.join(bench, "quillow_bench"), "--benchmark_format=json", f"--benchmark_out={out}",
-                    "--benchmark_out_format=json"], check=True, stdout=subprocess.DEVNULL)
+                    "--benchmark_out_format=json"], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
     with open(out) as f:
         data = json.load(f)
     by = {}
@@ -83,10 +84,12 @@ r = ms(b["BM_HeaderParse1000"]) / ms(b["BM_Read64Bytes1000"])
 figure("header parse 1000 / read 64 B", f"{r:.2f}x", "<= 2x", r <= 2)
 r = ms(b["BM_MouseMovesWithHook"]) / ms(b["BM_MouseMovesWithoutHook"])
 figure("1M mouse moves hook / none", f"{r:.2f}x", "<= 1.3x", r <= 1.3)
-# Drawing: bench_render's frames on the calling thread, in process CPU time per frame.
+# Drawing: bench_render's frames drawn on one pool thread (so the raster engine fills on that one
+# core), in process CPU time per frame.
 out = os.path.join(build, "render.json")
 subprocess.run([os.path.join(bench, "bench_render"), f"--benchmark_out={out}", "--benchmark_out_format=json",
-                "--benchmark_filter=(rendererFrame|directQPainterFrame)/0"], check=True, stdout=subprocess.DEVNULL)
+                "--benchmark_filter=(rendererFrame|directQPainterFrame)/1"], check=True, stdout=subprocess.DEVNULL,
+               stderr=subprocess.DEVNULL)
 with open(out) as f:
     drawing = {x["name"].split("/")[0]: x for x in json.load(f)["benchmarks"]}
 renderer, direct = drawing["rendererFrame"]["cpu_ms"], drawing["directQPainterFrame"]["cpu_ms"]
