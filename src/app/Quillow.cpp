@@ -1,3 +1,4 @@
+#include "app/FirstPaintExit.h"
 #include "app/QuillowMain.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
@@ -22,6 +23,7 @@ int main(int argc, char **argv) {
                                        platform::MessageIcon::Error);
         return 1;
     }
+    exitAfterFirstPaintIfAsked(window.get());
     window->show();
     // The desktop starts us with the file to open; each argument counts as a dropped file.
     platform::guarded([&] { window->OpenCommandLine(QCoreApplication::arguments().mid(1)); });

@@ -8,6 +8,9 @@ namespace {
 
 constexpr qint64 maxBitmapBytes = 512ll << 20;
 constexpr int maxFrames = 65535;
+// Empty frames added to sprites to reach their declared counts, for the whole movie: a few bytes
+// of sprite headers may each declare 65535 frames.
+constexpr qint64 maxSpritePadding = 256 * 1024;
 
 PlaceRecord readPlace(TagInput &in, int code) {
     PlaceRecord r;
@@ -134,8 +137,12 @@ public:
         }
         if (!current.places.empty() || !current.actions.empty())
             t.frames.push_back(std::move(current));
-        while (int(t.frames.size()) < std::min(frameCount, maxFrames))
-            t.frames.emplace_back();
+        qint64 padding = std::max(0, std::min(frameCount, maxFrames) - int(t.frames.size()));
+        if (!main) {
+            padding = std::min(padding, m_spritePadding);
+            m_spritePadding -= padding;
+        }
+        t.frames.resize(t.frames.size() + std::size_t(padding));
         return t;
     }
 
@@ -244,6 +251,7 @@ private:
 
     const QByteArray &m_data;
     MovieDefinition &m_def;
+    qint64 m_spritePadding = maxSpritePadding;
     QByteArray m_jpegTables;
 };
 

@@ -46,7 +46,9 @@ void growOutput(QByteArray &out, qsizetype produced, qsizetype target) {
     out.resize(next);
 }
 
-QByteArray inflateBody(QByteArrayView in, qsizetype target) {
+// Both unpackers append to out (which holds the prefix), so the movie is never copied whole.
+void inflateBody(QByteArrayView in, qsizetype target, QByteArray &out) {
+    const qsizetype base = out.size();
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         fail(QStringLiteral("not enough memory to unpack the movie"));
@@ -54,12 +56,11 @@ QByteArray inflateBody(QByteArrayView in, qsizetype target) {
 
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.data()));
     zs.avail_in = static_cast<uInt>(std::min<qsizetype>(in.size(), UINT_MAX));
-    QByteArray out;
     qsizetype produced = 0;
     while (produced < target) {
-        growOutput(out, produced, target);
-        zs.next_out = reinterpret_cast<Bytef *>(out.data() + produced);
-        zs.avail_out = static_cast<uInt>(out.size() - produced);
+        growOutput(out, base + produced, base + target);
+        zs.next_out = reinterpret_cast<Bytef *>(out.data() + base + produced);
+        zs.avail_out = static_cast<uInt>(out.size() - base - produced);
         const int ret = inflate(&zs, Z_NO_FLUSH);
         produced = static_cast<qsizetype>(zs.total_out);
         if (ret == Z_STREAM_END)
@@ -81,11 +82,12 @@ QByteArray inflateBody(QByteArrayView in, qsizetype target) {
         if (ret == Z_DATA_ERROR)
             fail(corrupt());
     }
-    out.resize(produced);
-    return out;
+    out.resize(base + produced);
 }
 
-QByteArray unlzmaBody(QByteArrayView in, std::uint32_t declared, qsizetype target, const SwfLimits &limits) {
+void unlzmaBody(QByteArrayView in, std::uint32_t declared, qsizetype target, const SwfLimits &limits,
+                QByteArray &out) {
+    const qsizetype base = out.size();
     // ZWS: compressed length (4), LZMA properties (5), then raw LZMA data.
     if (in.size() < 9)
         fail(truncated());
@@ -116,12 +118,11 @@ QByteArray unlzmaBody(QByteArrayView in, std::uint32_t declared, qsizetype targe
     const QByteArrayView data = in.sliced(9);
     s.next_in = reinterpret_cast<const uint8_t *>(data.data());
     s.avail_in = std::min<std::uint64_t>(data.size(), compressedLength);
-    QByteArray out;
     qsizetype produced = 0;
     while (produced < target) {
-        growOutput(out, produced, target);
-        s.next_out = reinterpret_cast<uint8_t *>(out.data() + produced);
-        s.avail_out = out.size() - produced;
+        growOutput(out, base + produced, base + target);
+        s.next_out = reinterpret_cast<uint8_t *>(out.data() + base + produced);
+        s.avail_out = out.size() - base - produced;
         const lzma_ret ret = lzma_code(&s, s.avail_in == 0 ? LZMA_FINISH : LZMA_RUN);
         produced = static_cast<qsizetype>(s.total_out);
         if (ret == LZMA_STREAM_END || ret == LZMA_BUF_ERROR)
@@ -131,8 +132,7 @@ QByteArray unlzmaBody(QByteArrayView in, std::uint32_t declared, qsizetype targe
         if (ret != LZMA_OK)
             fail(corrupt());
     }
-    out.resize(produced);
-    return out;
+    out.resize(base + produced);
 }
 
 } // namespace
@@ -177,10 +177,10 @@ Movie SwfReader::read(QByteArrayView bytes, const SwfLimits &limits) {
         m.data.append(rest.first(std::min(rest.size(), target)));
         break;
     case 'C':
-        m.data.append(inflateBody(rest, target));
+        inflateBody(rest, target, m.data);
         break;
     default:
-        m.data.append(unlzmaBody(rest, m.header.declaredLength, target, limits));
+        unlzmaBody(rest, m.header.declaredLength, target, limits, m.data);
         break;
     }
     m.data.squeeze();

@@ -78,16 +78,21 @@ public:
 // connected to signals with it, so a fault never unwinds through Qt's own frames.
 void guarded(const std::function<void()> &fn);
 
+namespace detail {
+// Calls fn with the signal's arguments when it takes them, else without.
+template <typename F, typename... A> void callHandler(const F &fn, A &&...args) {
+    if constexpr (std::is_invocable_v<const F &, A...>)
+        fn(std::forward<A>(args)...);
+    else
+        fn();
+}
+} // namespace detail
+
 template <typename F> auto handler(F fn)
 {
-    return [fn](auto &&...args) {
-        guarded([&] {
-            if constexpr (std::is_invocable_v<F, decltype(args)...>)
-                fn(args...);
-            else
-                fn();
-        });
-    };
+    // The explicit return type keeps Qt's argument-count probe from instantiating the body; the
+    // choice lives in a function template so clang does not check the unused call.
+    return [fn](auto &&...args) -> void { guarded([&] { detail::callHandler(fn, args...); }); };
 }
 
 } // namespace platform

@@ -1,0 +1,5 @@
+#include "FuzzEntries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    return fuzzentries::swfReader(data, size);
+}
