@@ -112,6 +112,34 @@ void readStyles(TagInput &in, int version, ShapeLayer &layer, const Dictionary &
 
 // Reads SHAPERECORDs up to the end record. With styles false (glyphs, morph shapes) the style arrays
 // come from elsewhere and new ones are not allowed.
+// The rest of an edge record, after its type bit: moves the pen (x, y) to the edge's end and
+// gives its control point, the midpoint for a straight edge. True for a curved edge.
+bool readEdgeRecord(TagInput &in, double &x, double &y, QPointF &ctrl) {
+    const QPointF from(x, y);
+    const bool straight = in.ub(1);
+    const int n = int(in.ub(4)) + 2;
+    if (straight) {
+        double dx = 0, dy = 0;
+        if (in.ub(1)) {
+            dx = in.sb(n);
+            dy = in.sb(n);
+        } else if (in.ub(1)) {
+            dy = in.sb(n);
+        } else {
+            dx = in.sb(n);
+        }
+        x += dx;
+        y += dy;
+        ctrl = (from + QPointF(x, y)) / 2;
+        return false;
+    }
+    const double cx = x + in.sb(n), cy = y + in.sb(n);
+    x = cx + in.sb(n);
+    y = cy + in.sb(n);
+    ctrl = QPointF(cx, cy);
+    return true;
+}
+
 void readRecords(TagInput &in, int version, ShapeData &d, bool newStylesAllowed,
                  const Dictionary &dictionary) {
     in.align();
@@ -153,28 +181,7 @@ void readRecords(TagInput &in, int version, ShapeData &d, bool newStylesAllowed,
         e.fill0 = fill0;
         e.fill1 = fill1;
         e.line = line;
-        const bool straight = in.ub(1);
-        const int n = int(in.ub(4)) + 2;
-        if (straight) {
-            double dx = 0, dy = 0;
-            if (in.ub(1)) {
-                dx = in.sb(n);
-                dy = in.sb(n);
-            } else if (in.ub(1)) {
-                dy = in.sb(n);
-            } else {
-                dx = in.sb(n);
-            }
-            x += dx;
-            y += dy;
-            e.ctrl = (e.from + QPointF(x, y)) / 2;
-        } else {
-            const double cx = x + in.sb(n), cy = y + in.sb(n);
-            x = cx + in.sb(n);
-            y = cy + in.sb(n);
-            e.ctrl = QPointF(cx, cy);
-            e.curved = true;
-        }
+        e.curved = readEdgeRecord(in, x, y, e.ctrl);
         e.to = QPointF(x, y);
         d.layers.back().edges.push_back(int(d.edges.size()));
         d.edges.push_back(e);
@@ -206,28 +213,9 @@ void readMorphEnd(TagInput &in, ShapeData &d) {
             throw BadStyle();
         Edge &e = d.edges[i++];
         e.from2 = QPointF(x, y);
-        const bool straight = in.ub(1);
-        const int n = int(in.ub(4)) + 2;
-        if (straight) {
-            double dx = 0, dy = 0;
-            if (in.ub(1)) {
-                dx = in.sb(n);
-                dy = in.sb(n);
-            } else if (in.ub(1)) {
-                dy = in.sb(n);
-            } else {
-                dx = in.sb(n);
-            }
-            x += dx;
-            y += dy;
-            e.ctrl2 = (e.from2 + QPointF(x, y)) / 2;
-        } else {
-            const double cx = x + in.sb(n), cy = y + in.sb(n);
-            x = cx + in.sb(n);
-            y = cy + in.sb(n);
-            e.ctrl2 = QPointF(cx, cy);
-            e.curved = true; // a straight start edge bends through its midpoint
-        }
+        // A straight start edge bends through its midpoint when its end is curved.
+        if (readEdgeRecord(in, x, y, e.ctrl2))
+            e.curved = true;
         e.to2 = QPointF(x, y);
     }
     for (; i < d.edges.size(); ++i) {
