@@ -107,8 +107,7 @@ struct MovieLoader::Result {
 
 MovieLoader::MovieLoader(QObject *parent)
     : QObject(parent)
-    , m_delivery(std::make_shared<Delivery>())
-    , m_network(new QNetworkAccessManager(this)) {
+    , m_delivery(std::make_shared<Delivery>()) {
     m_delivery->target = this;
 }
 
@@ -183,6 +182,9 @@ void MovieLoader::loadUrl(const QString &location, const QUrl &url) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(10);
     request.setTransferTimeout(m_transferTimeoutMs);
+    // Made for the first URL only: most runs play local files, and start-up should not pay for it.
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
     QNetworkReply *reply = m_network->get(request);
     m_reply = reply;
     const QString tooLarge = m_sizeCap % (1024 * 1024) == 0

@@ -1,6 +1,8 @@
 #include "platform/Align.h"
 
 #include <QEvent>
+#include <QPointer>
+#include <QVarLengthArray>
 #include <QVariant>
 
 namespace platform {
@@ -30,6 +32,10 @@ void placeChild(QWidget *child, const QRect &rect) {
 } // namespace
 
 Align alignOf(const QWidget *widget) {
+    // The mode is always a dynamic property; looking it up by name would first scan every
+    // property of the widget's classes, and layout asks for it thousands of times at start.
+    if (!widget->dynamicPropertyNames().contains(QByteArrayView(kAlignProperty)))
+        return Align::None;
     const QVariant value = widget->property(kAlignProperty);
     if (!value.isValid())
         return Align::None;
@@ -53,13 +59,21 @@ void setAlign(QWidget *widget, Align align) {
 void alignChildren(QWidget *parent) {
     if (!parent)
         return;
+    // Each child's mode is read once, not once per group; visibility is still checked as we go,
+    // as placing one child may show or hide another.
+    QVarLengthArray<std::pair<QPointer<QWidget>, Align>, 16> aligned;
+    for (QObject *object : parent->children()) {
+        if (!object->isWidgetType())
+            continue;
+        auto *child = static_cast<QWidget *>(object);
+        const Align align = alignOf(child);
+        if (align != Align::None && !child->isWindow())
+            aligned.append({child, align});
+    }
     QRect free = parent->contentsRect();
     for (Align group : {Align::Top, Align::Bottom, Align::Left, Align::Right, Align::Client}) {
-        for (QObject *object : parent->children()) {
-            if (!object->isWidgetType())
-                continue;
-            auto *child = static_cast<QWidget *>(object);
-            if (child->isWindow() || child->isHidden() || alignOf(child) != group)
+        for (const auto &[child, align] : aligned) {
+            if (align != group || !child || child->isWindow() || child->isHidden())
                 continue;
             switch (group) {
             case Align::Top: {

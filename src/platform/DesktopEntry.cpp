@@ -20,18 +20,21 @@ void ensureFolder(const QString &folder) {
         throw Exception(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
 }
 
+void writeFile(const QString &path, const QByteArray &data) {
+    ensureFolder(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        throw Exception(
+            QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
 // Writes data to path unless the file already holds exactly these bytes.
 void writeIfDifferent(const QString &path, const QByteArray &data) {
     QFile current(path);
     if (current.open(QIODevice::ReadOnly) && current.readAll() == data)
         return;
     current.close();
-
-    ensureFolder(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw Exception(
-            QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    writeFile(path, data);
 }
 
 QString desktopExecValue(const QString &programPath);
@@ -180,8 +183,13 @@ void registerDesktopOpener(const QString &programPath) {
             throw Exception(QStringLiteral("Cannot read %1: %2")
                                 .arg(QDir::toNativeSeparators(mimeApps), file.errorString()));
         current = file.readAll();
+        file.close();
     }
-    writeIfDifferent(mimeApps, withOurDefaults(current));
+    // Compared with the bytes just read rather than read again; a missing file differs, as
+    // ours always holds our defaults.
+    const QByteArray wanted = withOurDefaults(current);
+    if (wanted != current)
+        writeFile(mimeApps, wanted);
 }
 
 } // namespace platform

@@ -11,6 +11,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 namespace platform {
 
 namespace {
@@ -79,7 +81,34 @@ QString freeBackupName(const QString &fileName) {
     return name;
 }
 
+// What tells one version of the file from another without reading it: the store is replaced
+// by a rename (a new inode) on every write.
+struct FileStamp {
+    bool present = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    bool operator==(const FileStamp &o) const {
+        return present == o.present && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+FileStamp stampOf(const QString &fileName) {
+    struct stat st{};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
+        return {};
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
 } // namespace
+
+struct RegIniFile::Snapshot {
+    FileStamp stamp;
+    RegistryStore store;
+};
 
 RegistryValue *RegistryKey::value(const QString &name) {
     for (RegistryValue &v : values) {
@@ -191,8 +220,21 @@ QString RegIniFile::defaultFileName() {
            QStringLiteral("/Quillow/registry.json");
 }
 
+std::shared_ptr<RegIniFile::Snapshot> RegIniFile::readStore() {
+    const FileStamp stamp = stampOf(m_fileName);
+    if (m_snapshot && stamp.present && m_snapshot->stamp == stamp)
+        return m_snapshot;
+    auto snapshot = std::make_shared<Snapshot>();
+    snapshot->store = parseRegistryStore(readBytes(m_fileName));
+    // Taken before the read: a write racing with it changes the stamp, so it is read again next time.
+    snapshot->stamp = stamp;
+    m_snapshot = snapshot;
+    return snapshot;
+}
+
 QString RegIniFile::ReadString(const QString &section, const QString &ident, const QString &fallback) {
-    RegistryStore store = parseRegistryStore(readBytes(m_fileName));
+    const std::shared_ptr<Snapshot> snapshot = readStore();
+    RegistryStore &store = snapshot->store;
     RegistryRoot *root = store.root(rootName(m_root));
     RegistryKey *key = root ? root->key(section) : nullptr;
     RegistryValue *value = key ? key->value(ident) : nullptr;
@@ -258,7 +300,8 @@ void RegIniFile::writeValue(const QString &section, const QString &ident, RegTyp
 }
 
 RegType RegIniFile::valueType(const QString &section, const QString &ident) {
-    RegistryStore store = parseRegistryStore(readBytes(m_fileName));
+    const std::shared_ptr<Snapshot> snapshot = readStore();
+    RegistryStore &store = snapshot->store;
     RegistryRoot *root = store.root(rootName(m_root));
     RegistryKey *key = root ? root->key(section) : nullptr;
     RegistryValue *value = key ? key->value(ident) : nullptr;

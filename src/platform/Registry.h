@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace platform {
 
 using HKEY = quintptr;
@@ -35,8 +37,13 @@ public:
     static QString defaultFileName();
 
 private:
+    struct Snapshot;
+    std::shared_ptr<Snapshot> readStore();
+
     QString m_fileName;
     HKEY m_root = 0;
+    // The last store read, kept while the file on disk is the same one (checked by stat).
+    std::shared_ptr<Snapshot> m_snapshot;
 };
 
 } // namespace platform
