@@ -21,14 +21,6 @@ void write(const QString &folder, const QString &name, const QByteArray &bytes) 
         std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
 }
 
-QByteArray place(int depth, int id, std::optional<QTransform> m = {}) {
-    Place p;
-    p.depth = depth;
-    p.characterId = id;
-    p.matrix = m;
-    return placeObject2(p);
-}
-
 ShapeBuilder box(const QRect &twips, const QColor &c) {
     ShapeBuilder s;
     s.solid(c).rect(twips, 1);

@@ -23,14 +23,6 @@ ShapeBuilder box(const QRect &twips, const QColor &c) {
     return s;
 }
 
-QByteArray place(int depth, int id, std::optional<QTransform> m = {}) {
-    Place p;
-    p.depth = depth;
-    p.characterId = id;
-    p.matrix = m;
-    return placeObject2(p);
-}
-
 QByteArray jpeg(const QImage &image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -408,6 +408,14 @@ QByteArray placeBody(const Place &p, bool three) {
 QByteArray placeObject2(const Place &p) {
     return tag(26, placeBody(p, false));
 }
+QByteArray place(int depth, int id, std::optional<QTransform> m) {
+    Place p;
+    p.depth = depth;
+    p.characterId = id;
+    p.matrix = m;
+    return placeObject2(p);
+}
+
 QByteArray placeObject3(const Place &p) {
     return tag(70, placeBody(p, true));
 }

@@ -109,6 +109,8 @@ struct Place {
 };
 QByteArray placeObject2(const Place &p);
 QByteArray placeObject3(const Place &p);
+// PlaceObject2 of a character at a depth, with an optional matrix.
+QByteArray place(int depth, int id, std::optional<QTransform> m = {});
 QByteArray removeObject2(int depth);
 QByteArray showFrame();
 QByteArray frameLabel(const QString &name);
