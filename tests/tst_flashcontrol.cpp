@@ -3,6 +3,7 @@
 #include "movie/MovieLoader.h"
 #include "platform/Exception.h"
 #include "support/LocalHttpServer.h"
+#include "support/SwfShapes.h"
 #include "support/SwfWriter.h"
 
 #include <QDir>
@@ -99,10 +100,9 @@ void TestFlashControl::cleanup() {
 }
 
 QString TestFlashControl::write(const QString &name, const QByteArray &bytes) {
-    const QString path = m_dir->filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
+    const QString path = swftest::writeMovie(m_dir->path(), name, bytes);
+    if (path.isEmpty())
+        qFatal("cannot write %s", qPrintable(m_dir->filePath(name)));
     return path;
 }
 

@@ -375,14 +375,12 @@ void TestRender::actions() {
 
 void TestRender::stopActionHaltsTheControl() {
     QTemporaryDir dir;
-    const QString path = dir.filePath("stop.swf");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(movieBytes(kSize,
-                          {box({0, 0, 2000, 2000}, Qt::red).define(1), place(1, 1), showFrame(),
-                           doAction({{0x07, {}}}), showFrame(), showFrame()},
-                          3));
-    file.close();
+    const QString path = writeMovie(dir.path(), "stop.swf",
+                                    movieBytes(kSize,
+                                               {box({0, 0, 2000, 2000}, Qt::red).define(1), place(1, 1),
+                                                showFrame(), doAction({{0x07, {}}}), showFrame(), showFrame()},
+                                               3));
+    QVERIFY(!path.isEmpty());
     QWidget parent;
     movie::FlashControl control(&parent);
     QSignalSpy ready(&control, &movie::MovieControl::readyStateChange);
@@ -410,15 +408,13 @@ void TestRender::stageKeepsAspectRatio() {
 
 void TestRender::spriteAnimatesWhileStopped() {
     QTemporaryDir dir;
-    const QString path = dir.filePath("sprite.swf");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(movieBytes(kSize,
-                          {box({0, 0, 500, 500}, Qt::red).define(1),
-                           defineSprite(2, 2, {place(1, 1), showFrame(), showFrame()}),
-                           doAction({{0x07, {}}}), showFrame(), place(1, 2), showFrame()},
-                          2));
-    file.close();
+    const QString path = writeMovie(dir.path(), "sprite.swf",
+                                    movieBytes(kSize,
+                                               {box({0, 0, 500, 500}, Qt::red).define(1),
+                                                defineSprite(2, 2, {place(1, 1), showFrame(), showFrame()}),
+                                                doAction({{0x07, {}}}), showFrame(), place(1, 2), showFrame()},
+                                               2));
+    QVERIFY(!path.isEmpty());
     QWidget parent;
     movie::FlashControl control(&parent);
     QSignalSpy ready(&control, &movie::MovieControl::readyStateChange);
@@ -438,11 +434,9 @@ void TestRender::spriteAnimatesWhileStopped() {
 
 void TestRender::loaderReadsTheDefinitions() {
     QTemporaryDir dir;
-    const QString path = dir.filePath("shape.swf");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(singleFrame({box({0, 0, 2000, 2000}, Qt::red).define(1), place(1, 1)}));
-    file.close();
+    const QString path =
+        writeMovie(dir.path(), "shape.swf", singleFrame({box({0, 0, 2000, 2000}, Qt::red).define(1), place(1, 1)}));
+    QVERIFY(!path.isEmpty());
     movie::MovieLoader loader;
     QSignalSpy loaded(&loader, &movie::MovieLoader::loaded);
     loader.load(path);

@@ -553,11 +553,8 @@ void TestSound::controlPlaysTheMovieSound() {
     for (int f = 0; f < frames; ++f)
         tags << swftest::soundStreamBlock(swftest::rawBytes(constant(blockFrames, (f + 1) * 1000), true))
              << swftest::showFrame();
-    const QString path = dir.filePath("sound.swf");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(swftest::movieBytes(QSize(100, 100), tags, frames));
-    file.close();
+    const QString path = swftest::writeMovie(dir.path(), "sound.swf", swftest::movieBytes(QSize(100, 100), tags, frames));
+    QVERIFY(!path.isEmpty());
 
     QWidget parent;
     movie::FlashControl control(&parent);

@@ -1,5 +1,8 @@
 #include "SwfShapes.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <cmath>
 #include <zlib.h>
 
@@ -408,6 +411,14 @@ QByteArray placeBody(const Place &p, bool three) {
 QByteArray placeObject2(const Place &p) {
     return tag(26, placeBody(p, false));
 }
+QString writeMovie(const QString &folder, const QString &name, const QByteArray &bytes) {
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
 QByteArray place(int depth, int id, std::optional<QTransform> m) {
     Place p;
     p.depth = depth;

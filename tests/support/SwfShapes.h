@@ -43,6 +43,8 @@ int signedBits(qint64 v);
 QByteArray tag(int code, const QByteArray &body);
 // A plain (FWS) movie of the given size in pixels; an End tag is appended.
 QByteArray movieBytes(const QSize &pixels, const QList<QByteArray> &tags, int frameCount, int version = 10);
+// Writes a movie into folder under name and returns its path; empty when it cannot be written.
+QString writeMovie(const QString &folder, const QString &name, const QByteArray &bytes);
 
 struct Stop {
     int ratio;
