@@ -7,7 +7,6 @@
 #include "movie/MoviePlayer.h"
 #include "movie/SwfReader.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSemaphore>
@@ -178,15 +177,3 @@ BENCHMARK(directQPainterFrame)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::k
 BENCHMARK(loadBusyMovie)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
